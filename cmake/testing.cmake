@@ -1,0 +1,40 @@
+# Tests run only where the programs can execute: the x86_64 tree, under Wine.
+if(TARGET_ARCH STREQUAL "x86_64" AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(COMPANION_TESTS ON)
+else()
+    set(COMPANION_TESTS OFF)
+endif()
+
+if(COMPANION_TESTS)
+    enable_testing()
+    add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+endif()
+
+# Windows form of a Linux path: Wine maps the Linux root to drive Z:.
+function(to_wine_path out path)
+    string(REPLACE "/" "\\\\" win "${path}")
+    set(${out} "Z:${win}" PARENT_SCOPE)
+endfunction()
+
+# companion_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [DEPENDS targets...])
+# One gtest program = one ctest entry, run under Wine with a time-out so a hang fails instead of stalling.
+function(companion_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main ${T_LIBS})
+    to_wine_path(src_win "${CMAKE_SOURCE_DIR}")
+    to_wine_path(bin_win "${CMAKE_BINARY_DIR}")
+    to_wine_path(tmp_win "${CMAKE_BINARY_DIR}/testtmp/${name}")
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/testtmp/${name}")
+    # Paths as the program under Wine sees them, e.g. Z:\work\main\sample.
+    target_compile_definitions(${name} PRIVATE
+        TEST_SOURCE_DIR=L"${src_win}" TEST_BINARY_DIR=L"${bin_win}" TEST_TEMP_DIR=L"${tmp_win}")
+    if(T_DEPENDS)
+        add_dependencies(${name} ${T_DEPENDS})
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+endfunction()

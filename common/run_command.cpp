@@ -1,0 +1,62 @@
+#include "common/run_command.h"
+
+#include "common/scope_guards.h"
+#include "common/trace_line.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+#include <cwchar>
+#include <cstdlib>
+
+namespace {
+
+bool FileExists(const std::wstring& path) {
+    WIN32_FIND_DATAW data;
+    guard::Find find(FindFirstFileW(path.c_str(), &data));
+    return static_cast<bool>(find);
+}
+
+std::wstring DriveAndFolderOf(const std::wstring& path) {
+    wchar_t drive[_MAX_DRIVE] = {};
+    wchar_t dir[_MAX_DIR] = {};
+    _wsplitpath_s(path.c_str(), drive, _MAX_DRIVE, dir, _MAX_DIR, nullptr, 0, nullptr, 0);
+    return std::wstring(drive) + dir;
+}
+
+} // namespace
+
+int RunCommand(const std::wstring& workdir, const std::wstring& app, const std::wstring& params,
+               unsigned char wait, RunCheck check) {
+    if (app.empty())
+        return -1;
+    if (check == RunCheck::RequireFile && !FileExists(app))
+        return -1;
+
+    const std::wstring folder = workdir.empty() ? DriveAndFolderOf(app) : workdir;
+    TraceLine(L"[RunCommand]App: %s param:%s ", app.c_str(), params.c_str());
+    TraceLine(L"[RunCommand]WorkPath: %s wait[%d]", folder.c_str(), wait);
+
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = L"Open";
+    info.lpFile = app.c_str();
+    info.lpParameters = params.c_str();
+    info.lpDirectory = folder.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&info)) {
+        TraceLine(L"[RunCommand]ShellExecuteEx ERROR[%d]\n", GetLastError());
+        return -1;
+    }
+    guard::KernelObject process(
+        info.hProcess); // may be NULL when the shell handed the file to a running program
+    if (!wait || !process)
+        return 0;
+
+    WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.get(), &code);
+    TraceLine(L"[RunCommand]ShellExecuteEx ExitCode[%d]\n", static_cast<int>(code));
+    return static_cast<int>(code);
+}

@@ -1,0 +1,116 @@
+#include "tools/dbgcap/capture.h"
+
+#include "common/scope_guards.h"
+
+#include <windows.h>
+
+namespace {
+
+std::string WideToUtf8(const std::wstring& w) {
+    if (w.empty())
+        return {};
+    int n =
+        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::string AnsiToUtf8(const std::string& a) {
+    if (a.empty())
+        return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, a.data(), static_cast<int>(a.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, a.data(), static_cast<int>(a.size()), w.data(), n);
+    return WideToUtf8(w);
+}
+
+// Reads the string the debuggee handed to OutputDebugString; the length counts the terminator.
+std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
+    const size_t chars = info.nDebugStringLength;
+    if (chars == 0)
+        return {};
+    SIZE_T got = 0;
+    if (info.fUnicode) {
+        std::wstring w(chars, L'\0');
+        if (!ReadProcessMemory(process, info.lpDebugStringData, w.data(), chars * sizeof(wchar_t), &got))
+            return {};
+        w.resize(wcsnlen(w.c_str(), got / sizeof(wchar_t)));
+        return WideToUtf8(w);
+    }
+    std::string a(chars, '\0');
+    if (!ReadProcessMemory(process, info.lpDebugStringData, a.data(), chars, &got))
+        return {};
+    a.resize(strnlen(a.c_str(), got));
+    return AnsiToUtf8(a);
+}
+
+} // namespace
+
+std::string TrimLineBreaks(const std::string& text) {
+    size_t b = text.find_first_not_of("\r\n");
+    if (b == std::string::npos)
+        return {};
+    size_t e = text.find_last_not_of("\r\n");
+    return text.substr(b, e - b + 1);
+}
+
+CaptureResult CaptureDebugOutput(const std::wstring& commandLine, const CaptureOptions& options) {
+    CaptureResult result;
+    std::wstring cmd = commandLine; // CreateProcessW may write into its command line
+    STARTUPINFOW si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
+                        options.workdir.empty() ? nullptr : options.workdir.c_str(), &si, &pi))
+        return result;
+    result.started = true;
+    guard::KernelObject process(pi.hProcess);
+    guard::KernelObject thread(pi.hThread);
+
+    const ULONGLONG deadline = options.timeoutMs ? GetTickCount64() + options.timeoutMs : 0;
+    bool running = true;
+    while (running) {
+        DEBUG_EVENT ev = {};
+        if (!WaitForDebugEvent(&ev, 100)) {
+            if (deadline && GetTickCount64() > deadline && !result.timedOut) {
+                result.timedOut = true;
+                TerminateProcess(process.get(), 259);
+            }
+            continue;
+        }
+        DWORD status = DBG_CONTINUE;
+        switch (ev.dwDebugEventCode) {
+        case CREATE_PROCESS_DEBUG_EVENT:
+            if (ev.u.CreateProcessInfo.hFile)
+                CloseHandle(ev.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            if (ev.u.LoadDll.hFile)
+                CloseHandle(ev.u.LoadDll.hFile);
+            break;
+        case OUTPUT_DEBUG_STRING_EVENT: {
+            std::string line = ReadDebugString(process.get(), ev.u.DebugString);
+            if (options.onLine)
+                options.onLine(line);
+            result.lines.push_back(std::move(line));
+            break;
+        }
+        case EXCEPTION_DEBUG_EVENT:
+            // Only the loader's initial breakpoint is ours to swallow; everything else goes back to the
+            // program.
+            if (ev.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT ||
+                !ev.u.Exception.dwFirstChance)
+                status = DBG_EXCEPTION_NOT_HANDLED;
+            break;
+        case EXIT_PROCESS_DEBUG_EVENT:
+            result.exitCode = ev.u.ExitProcess.dwExitCode;
+            running = false;
+            break;
+        default:
+            break;
+        }
+        ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
+    }
+    return result;
+}

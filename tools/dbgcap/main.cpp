@@ -1,0 +1,77 @@
+// dbgcap: starts a program as a debuggee, prints every debug-output string it emits (one per line, in
+// order, UTF-8) and ends with the program's exit code.
+//
+//   dbgcap [--timeout SECONDS] [--cwd FOLDER] [--] PROGRAM [ARGUMENTS...]
+//
+// The program and its arguments are passed on exactly as they were written on dbgcap's own command line.
+#include "tools/dbgcap/capture.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+namespace {
+
+void WriteOut(const std::string& text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+              nullptr);
+}
+
+// Splits off the next word of a raw command line (honouring double quotes) and returns it unquoted.
+std::wstring NextWord(const wchar_t*& p) {
+    while (*p && iswspace(*p))
+        ++p;
+    std::wstring word;
+    bool quoted = false;
+    for (; *p && (quoted || !iswspace(*p)); ++p) {
+        if (*p == L'"')
+            quoted = !quoted;
+        else
+            word += *p;
+    }
+    return word;
+}
+
+int Usage() {
+    WriteOut("usage: dbgcap [--timeout SECONDS] [--cwd FOLDER] [--] PROGRAM [ARGUMENTS...]\n");
+    return 2;
+}
+
+} // namespace
+
+int wmain() {
+    const wchar_t* p = GetCommandLineW();
+    NextWord(p); // our own name
+    CaptureOptions options;
+    for (;;) {
+        const wchar_t* before = p;
+        std::wstring word = NextWord(p);
+        if (word == L"--timeout") {
+            options.timeoutMs = static_cast<unsigned long>(wcstoul(NextWord(p).c_str(), nullptr, 10)) * 1000;
+        } else if (word == L"--cwd") {
+            options.workdir = NextWord(p);
+        } else if (word == L"--") {
+            break;
+        } else {
+            p = before; // first word of the program's own command line
+            break;
+        }
+    }
+    while (*p && iswspace(*p))
+        ++p;
+    if (!*p)
+        return Usage();
+
+    options.onLine = [](const std::string& line) { WriteOut(TrimLineBreaks(line) + "\n"); };
+    CaptureResult result = CaptureDebugOutput(p, options);
+    if (!result.started) {
+        WriteOut("dbgcap: the program could not be started (error " + std::to_string(GetLastError()) + ")\n");
+        return 2;
+    }
+    if (result.timedOut)
+        WriteOut("dbgcap: time-out, the program was terminated\n");
+    return static_cast<int>(result.exitCode);
+}
