@@ -1,0 +1,47 @@
+// Bridge to the product's Lua scripts: one configuration value at a time, and a value written back
+// through the writer script. Every call builds, runs and closes its own interpreter state, so the UI
+// and the worker thread may both read.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Result of ReadGlobalString.
+enum LuaReadStatus {
+    kLuaReadOk = 0,       // value copied, zero-terminated
+    kLuaNoState = 1,      // no interpreter state
+    kLuaScriptFailed = 2, // the script could not be loaded or raised an error
+    kLuaNoValue = 4,      // missing, or neither a string nor a number
+    kLuaTooLong = 5,      // longer than *length (or no buffer); *length = the value's byte length
+};
+
+// Runs `file` (ANSI code page path) with no libraries opened and reads global `name` (UTF-8).
+// `buffer` must hold *length + 1 zero-filled bytes.
+int ReadGlobalString(const char* file, const char* name, char* buffer, size_t* length);
+
+// Value of configuration key `key` in .\configs\configs.lua: its length in wide characters, or -1 on
+// any failure, in which case `out` is left unchanged.
+int GetConfigs(std::wstring& out, const std::wstring& key);
+
+// Calls setconfigsvalue(file, key, value) of .\scripts\setconfigvalue.lua. TRUE when the writer
+// script loaded and ran.
+BOOL SaveConfigValue(const std::wstring& key, const std::wstring& value, const std::wstring& file);
+
+// Comma lists: empty elements between delimiters are kept, a trailing delimiter adds no element, an
+// empty text gives none, nothing is trimmed. With dropDelimiter FALSE each element keeps its delimiter.
+void SplitString(std::wstring text, wchar_t delimiter, std::vector<std::wstring>& out, BOOL dropDelimiter);
+
+// Folder of install.exe, ending with a backslash.
+const std::wstring& ProgramFolder();
+// Script paths derived from the program folder (ANSI code page, as Lua opens files).
+const std::string& ConfigScriptPath();
+const std::string& WriterScriptPath();
+
+// Tests point the bridge at another program folder (scripts under it as in a setup folder).
+void SetProgramFolderForTesting(const std::wstring& folder);
+
+std::string WideToUtf8(const std::wstring& text);
+std::wstring Utf8ToWide(const std::string& text);
+std::string WideToAnsi(const std::wstring& text);
