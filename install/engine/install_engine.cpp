@@ -1,0 +1,4 @@
+#include "install/engine/install_engine.h"
+
+InstallEngine::InstallEngine() = default;
+InstallEngine::~InstallEngine() = default;

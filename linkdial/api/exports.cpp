@@ -1,0 +1,2 @@
+// The thirteen exported functions of the library.
+#include <windows.h>
