@@ -10,6 +10,9 @@
 
 #include <cwchar>
 
+// GetVersionExW fills the extended record only when told its exact size.
+static_assert(sizeof(OSVERSIONINFOEXW) == 284, "extended version record");
+
 namespace helpers {
 namespace {
 
