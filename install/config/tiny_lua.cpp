@@ -105,6 +105,23 @@ int ReadGlobalProtected(lua_State* L) {
     return 0;
 }
 
+struct SetterCall {
+    const char* key;
+    const char* value;
+    const char* file;
+};
+
+// setconfigsvalue(file, key, value), protected as a whole like the reads.
+int CallSetterProtected(lua_State* L) {
+    auto* call = static_cast<SetterCall*>(lua_touserdata(L, 1));
+    lua_getglobal(L, "setconfigsvalue");
+    lua_pushstring(L, call->file);
+    lua_pushstring(L, call->key);
+    lua_pushstring(L, call->value);
+    lua_call(L, 3, 0);
+    return 0;
+}
+
 // Result of WriteConfigValue: 0 written, 1 no state, 3 the writer script failed, 6 setconfigsvalue
 // raised an error (missing, or it could not store the value).
 enum LuaWriteStatus { kLuaWriteOk = 0, kLuaWriteNoState = 1, kLuaWriterFailed = 3, kLuaSetterFailed = 6 };
@@ -119,11 +136,10 @@ int WriteConfigValue(const char* writer, const char* file, const char* key, cons
         printf("LUA_CALL_SCRIPT_FAIL");
         return kLuaWriterFailed;
     }
-    lua_getglobal(L.get(), "setconfigsvalue");
-    lua_pushstring(L.get(), file);
-    lua_pushstring(L.get(), key);
-    lua_pushstring(L.get(), value);
-    if (lua_pcall(L.get(), 3, 0, 0) != LUA_OK) {
+    SetterCall call{key, value, file};
+    lua_pushcfunction(L.get(), CallSetterProtected);
+    lua_pushlightuserdata(L.get(), &call);
+    if (lua_pcall(L.get(), 1, 0, 0) != LUA_OK) {
         const char* message = lua_tostring(L.get(), -1);
         printf("error is %s.\n", message ? message : "(no message)");
         return kLuaSetterFailed;

@@ -75,6 +75,16 @@ TEST_F(FileHelpers, DeleteDirRemovesReadOnlyContentAndIgnoresAnEmptyPath) {
     EXPECT_TRUE(PathExists(root_));
 }
 
+TEST_F(FileHelpers, DeleteDirRefusesAPathWithAnEmptyElement) {
+    // What a caller builds from empty configuration values: the folder above would be wiped.
+    MakeFiles({L"docs\\letter.txt", L"docs\\Sub\\note.txt"});
+    for (const wchar_t* path : {L"docs\\\\", L"docs\\\\Sub", L"docs\\\\\\"}) {
+        helpers::delete_dir(engine_, At(path));
+        EXPECT_TRUE(PathExists(At(L"docs\\letter.txt"))) << testsupport::Narrow(path);
+        EXPECT_TRUE(PathExists(At(L"docs\\Sub\\note.txt"))) << testsupport::Narrow(path);
+    }
+}
+
 TEST_F(FileHelpers, DeleteDirRemovesAFolderLinkButNotWhatItPointsAt) {
     MakeFiles({L"outside\\precious.txt", L"app\\a.txt"});
     if (!CreateSymbolicLinkW(At(L"app\\link").c_str(), At(L"outside").c_str(),
