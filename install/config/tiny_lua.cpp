@@ -162,8 +162,8 @@ struct BridgePaths {
     std::string configScript;
 
     explicit BridgePaths(const std::wstring& folder)
-        : programFolder(folder), writerScript(WideToAnsi(folder + L".\\scripts\\setconfigvalue.lua")),
-          configScript(WideToAnsi(folder + L".\\configs\\configs.lua")) {}
+        : programFolder(folder), writerScript(PathToAnsi(folder + L".\\scripts\\setconfigvalue.lua")),
+          configScript(PathToAnsi(folder + L".\\configs\\configs.lua")) {}
 };
 
 BridgePaths& Paths() {
@@ -189,6 +189,24 @@ std::string WideToUtf8(const std::wstring& text) {
 }
 std::string WideToAnsi(const std::wstring& text) {
     return Convert(CP_ACP, text);
+}
+
+std::string PathToAnsi(const std::wstring& path) {
+    BOOL lossy = FALSE;
+    const int size = static_cast<int>(path.size());
+    const int n =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), size, nullptr, 0, nullptr, &lossy);
+    if (n > 0 && !lossy)
+        return WideToAnsi(path);
+    // Lua opens files by narrow names only. A folder the code page cannot spell (a Cyrillic name on a
+    // Western system) is still reachable through its short name, which is plain ASCII.
+    const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0)
+        return WideToAnsi(path);
+    std::wstring shortPath(needed, L'\0');
+    const DWORD got = GetShortPathNameW(path.c_str(), shortPath.data(), needed);
+    shortPath.resize(got < needed ? got : 0);
+    return WideToAnsi(shortPath.empty() ? path : shortPath);
 }
 
 std::wstring Utf8ToWide(const std::string& text) {
@@ -229,7 +247,7 @@ int GetConfigs(std::wstring& out, const std::wstring& key) {
 }
 
 BOOL SaveConfigValue(const std::wstring& key, const std::wstring& value, const std::wstring& file) {
-    return WriteConfigValue(WriterScriptPath().c_str(), WideToAnsi(file).c_str(), WideToUtf8(key).c_str(),
+    return WriteConfigValue(WriterScriptPath().c_str(), PathToAnsi(file).c_str(), WideToUtf8(key).c_str(),
                             WideToUtf8(value).c_str()) == kLuaWriteOk;
 }
 
