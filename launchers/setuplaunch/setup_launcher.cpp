@@ -44,7 +44,7 @@ void RunInstall() {
     const std::wstring program = folder + kProgramName;
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI; // a windowless launcher shows no error box
     info.lpVerb = L"open";
     info.lpFile = program.c_str();
     info.lpParameters = L"";

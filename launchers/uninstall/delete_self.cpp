@@ -59,7 +59,7 @@ int DeleteSelf(const std::wstring& comspec) {
 
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = L"Open";
     info.lpFile = comspec.c_str();
     info.lpParameters = params.c_str();
