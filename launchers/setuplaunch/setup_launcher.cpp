@@ -20,7 +20,7 @@ constexpr wchar_t kProgramName[] = L"install.exe";
 // outside the ANSI code page still works.
 std::wstring OwnFolder() {
     std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
+    while (buffer.size() <= 32768) {
         DWORD got = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (got == 0)
             return {};
@@ -31,6 +31,7 @@ std::wstring OwnFolder() {
         }
         buffer.resize(buffer.size() * 2);
     }
+    return {};
 }
 
 void RunInstall() {

@@ -22,9 +22,10 @@ struct Medium {
     std::wstring launcher;
 };
 
-Medium MakeMedium(const std::wstring& caseName, bool withInstall) {
+Medium MakeMedium(const std::wstring& caseName, bool withInstall,
+                  const std::wstring& setupFolder = L"Setup Folder") {
     Medium m;
-    m.folder = FreshScratch(caseName) + L"\\Setup Folder";
+    m.folder = FreshScratch(caseName) + L"\\" + setupFolder;
     MakeFolders(m.folder);
     m.launcher = m.folder + L"\\setup.exe";
     CopyProgram(L"setuplaunch.exe", m.launcher);
@@ -49,6 +50,31 @@ TEST(SetupLauncher, RunsInstallFromItsOwnFolderAndWaitsForIt) {
     ASSERT_EQ(2u, r.lines.size());
     EXPECT_THAT(r.lines[0], StartsWith(kStamp));
     EXPECT_EQ("command " + Utf8(m.folder) + "\\install.exe  exit code: 7\n", r.lines[1]);
+}
+
+// The folder is handled as wide text: its 8-bit form would name no folder at all.
+TEST(SetupLauncher, RunsInstallFromAFolderOutsideTheAnsiCodePage) {
+    const Medium m = MakeMedium(L"outside_code_page", true,
+                                L"\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430 \u4e2d\u6587");
+    ASSERT_TRUE(Exists(m.launcher));
+
+    CaptureResult r = RunLauncher(m.launcher, L"");
+    EXPECT_EQ(0u, r.exitCode);
+    EXPECT_EQ(1, InstallDoneCount(m.folder)) << "install beside the launcher did not run";
+    ASSERT_EQ(2u, r.lines.size());
+    EXPECT_THAT(r.lines[1], StartsWith("command "));
+}
+
+TEST(SetupLauncher, CutsADebugLineAt255Bytes) {
+    const Medium m = MakeMedium(L"cut", true, std::wstring(175, L'd'));
+    ASSERT_TRUE(Exists(m.launcher));
+    const std::string full = "command " + Utf8(m.folder) + "\\install.exe  exit code: 0\n";
+    ASSERT_GT(full.size(), 255u);
+
+    CaptureResult r = RunLauncher(m.launcher, L"");
+    EXPECT_EQ(1, InstallDoneCount(m.folder));
+    ASSERT_EQ(2u, r.lines.size());
+    EXPECT_EQ(full.substr(0, 255), r.lines[1]);
 }
 
 TEST(SetupLauncher, MissingInstallGivesOneLine) {
