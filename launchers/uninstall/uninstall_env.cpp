@@ -112,7 +112,8 @@ void UninstallEnv::RemoveFolder(const std::wstring& folder) {
     if (!exists)
         return;
 
-    Reset_Explorer();
+    // A shell that was never stopped is not started a second time: that would only open a window.
+    const bool stopped = Reset_Explorer() != -1;
     for (int round = 0; round < kRemoveRounds && exists; ++round) {
         Sleep(kRoundPauseMs);
         CmdDeleteDir(comspec_, folder);
@@ -121,7 +122,10 @@ void UninstallEnv::RemoveFolder(const std::wstring& folder) {
     }
     if (exists)
         CmdDeleteDir(comspec_, folder);
-    Start_Explorer();
+    if (stopped)
+        Start_Explorer();
+    else
+        TraceLine(L"[Start_Explorer]Explorer was not stopped, not started again");
 }
 
 int UninstallEnv::Reset_Explorer() {

@@ -12,7 +12,7 @@ class ReportingExplorer : public ExplorerControl {
 public:
     int Stop(const std::wstring& comspec) override {
         TraceLine(L"[TestExplorer]Stop via %s", comspec.c_str());
-        return 0;
+        return comspec.empty() ? -1 : 0; // as RunCommand answers for a missing interpreter
     }
     int Start(const std::wstring& workdir) override {
         TraceLine(L"[TestExplorer]Start in %s", workdir.c_str());

@@ -200,6 +200,22 @@ TEST_F(UninstallLauncher, StopsExplorerAndRetriesWhileTheFolderResists) {
     }
 }
 
+TEST_F(UninstallLauncher, WithoutAnInterpreterEverythingStaysAndTheShellIsLeftAlone) {
+    Prepare(L"no_comspec", L"uninstall_probe.exe");
+    const std::wstring folder = MakeProductTree(L"Parvel\\App");
+    ScopedEnv noComspec(L"COMSPEC", L"");
+    SetEnvironmentVariableW(L"COMSPEC", nullptr);
+
+    CaptureResult r = RunLauncher(exe_, L"DelSelf;" + folder);
+    EXPECT_EQ(0u, r.exitCode);
+    EXPECT_FALSE(r.timedOut);
+    std::vector<std::string> lines = Untraced(r.lines);
+    EXPECT_TRUE(Exists(folder + L"\\app.dat"));
+    EXPECT_TRUE(Exists(exe_));
+    EXPECT_THAT(lines, ::testing::Contains("IN while:: [dir_exist]res : 1"));
+    EXPECT_THAT(lines, ::testing::Not(::testing::Contains(HasSubstr("[TestExplorer]Start"))));
+}
+
 TEST_F(UninstallLauncher, SecondInstanceEndsAtOnceAndTouchesNothing) {
     Prepare(L"single");
     const std::wstring folder = MakeProductTree(L"Parvel\\App");
