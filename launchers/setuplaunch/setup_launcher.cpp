@@ -69,13 +69,14 @@ int RunSetupLauncher() {
     INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
     InitCommonControlsEx(&controls);
 
-    // Owned until the process ends, which releases it.
-    HANDLE mutex = CreateMutexW(nullptr, TRUE, kMutexName);
-    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
+    // Owned while install runs; without it the launcher carries on unguarded.
+    guard::KernelObject instance(CreateMutexW(nullptr, TRUE, kMutexName));
+    if (instance && GetLastError() == ERROR_ALREADY_EXISTS) {
+        ReleaseMutex(instance.get());
         return 0;
     }
     RunInstall();
+    if (instance)
+        ReleaseMutex(instance.get());
     return 0;
 }

@@ -45,11 +45,11 @@ std::array<std::wstring, 4> UninstallEnv::SplitTokens(const std::wstring& comman
 }
 
 void UninstallEnv::Start(const std::wstring& commandLine) {
-    // Owned until the process ends; a launcher that cannot create it carries on unguarded.
-    HANDLE mutex = CreateMutexW(nullptr, TRUE, kMutexName);
-    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
+    // Owned for the whole pass; a launcher that cannot create it carries on unguarded.
+    instance_.reset(CreateMutexW(nullptr, TRUE, kMutexName));
+    if (instance_ && GetLastError() == ERROR_ALREADY_EXISTS) {
+        ReleaseMutex(instance_.get());
+        instance_.reset();
         ExitProcess(0);
     }
 
