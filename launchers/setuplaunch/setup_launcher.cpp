@@ -70,8 +70,10 @@ int RunSetupLauncher() {
     InitCommonControlsEx(&controls);
 
     // Owned while install runs; without it the launcher carries on unguarded.
-    guard::KernelObject instance(CreateMutexW(nullptr, TRUE, kMutexName));
-    if (instance && GetLastError() == ERROR_ALREADY_EXISTS) {
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, kMutexName);
+    const DWORD created = GetLastError();
+    guard::KernelObject instance(mutex);
+    if (instance && created == ERROR_ALREADY_EXISTS) {
         ReleaseMutex(instance.get());
         return 0;
     }

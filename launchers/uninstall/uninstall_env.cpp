@@ -46,8 +46,10 @@ std::array<std::wstring, 4> UninstallEnv::SplitTokens(const std::wstring& comman
 
 void UninstallEnv::Start(const std::wstring& commandLine) {
     // Owned for the whole pass; a launcher that cannot create it carries on unguarded.
-    instance_.reset(CreateMutexW(nullptr, TRUE, kMutexName));
-    if (instance_ && GetLastError() == ERROR_ALREADY_EXISTS) {
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, kMutexName);
+    const DWORD created = GetLastError();
+    instance_.reset(mutex);
+    if (instance_ && created == ERROR_ALREADY_EXISTS) {
         ReleaseMutex(instance_.get());
         instance_.reset();
         ExitProcess(0);
