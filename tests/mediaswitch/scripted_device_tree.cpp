@@ -33,7 +33,7 @@ DEVINST DeviceTree::add_node(DEVINST parent, const std::string& instance_id) {
 }
 
 void DeviceTree::add_interface(const GUID& cls, DEVINST node, uint32_t device_number,
-                               DWORD claimed_detail_size) {
+                               int64_t claimed_detail_size) {
     Interface iface{cls, "\\\\?\\storage#interface" + std::to_string(interfaces_.size()), node, device_number,
                     claimed_detail_size};
     interfaces_.push_back(iface);
@@ -125,7 +125,7 @@ bool DeviceTree::getDeviceInterfaceDetail(HDEVINFO set, SP_DEVICE_INTERFACE_DATA
     const Interface& entry = interfaces_.at(iface.Reserved);
     const DWORD natural = kDetailHead + static_cast<DWORD>(entry.path.size()) + 1;
     if (required)
-        *required = entry.claimed_detail_size ? entry.claimed_detail_size : natural;
+        *required = entry.claimed_detail_size >= 0 ? static_cast<DWORD>(entry.claimed_detail_size) : natural;
     if (!detail)
         return fail(ERROR_INSUFFICIENT_BUFFER);
     if (detail->cbSize != sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A))
@@ -213,7 +213,7 @@ const Interface* DeviceTree::interface_of(const std::string& path) const {
     return nullptr;
 }
 
-HANDLE DeviceTree::createFile(const char* path, DWORD, DWORD, DWORD disposition) {
+HANDLE DeviceTree::createFile(const char* path, DWORD access, DWORD, DWORD disposition) {
     const Drive* volume = volume_of(path);
     if (disposition != OPEN_EXISTING || (!interface_of(path) && !(volume && volume->openable))) {
         fail(ERROR_FILE_NOT_FOUND);
@@ -221,6 +221,7 @@ HANDLE DeviceTree::createFile(const char* path, DWORD, DWORD, DWORD disposition)
     }
     const HANDLE handle = reinterpret_cast<HANDLE>(next_handle_++);
     files_[handle] = path;
+    opened.emplace_back(path, access);
     return handle;
 }
 

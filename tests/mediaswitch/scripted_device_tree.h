@@ -33,7 +33,7 @@ struct Interface {
     std::string path;
     DEVINST node = 0;
     uint32_t device_number = 0;
-    DWORD claimed_detail_size = 0; // nonzero: the detail size the system claims
+    int64_t claimed_detail_size = -1; // 0 and up: the detail size the system claims
 };
 
 struct Drive {
@@ -67,7 +67,8 @@ public:
     // Building the tree.
     DEVINST add_usb_device(const std::string& instance_id);
     DEVINST add_node(DEVINST parent, const std::string& instance_id);
-    void add_interface(const GUID& cls, DEVINST node, uint32_t device_number, DWORD claimed_detail_size = 0);
+    void add_interface(const GUID& cls, DEVINST node, uint32_t device_number,
+                       int64_t claimed_detail_size = -1);
     Drive& add_drive(char letter, UINT type, uint32_t device_number);
     Node& node(DEVINST id) { return nodes_.at(id); }
     Drive& drive(char letter) { return drives_.at(letter); }
@@ -81,6 +82,7 @@ public:
 
     // What happened.
     std::vector<Request> requests;
+    std::vector<std::pair<std::string, DWORD>> opened; // path and access of every successful open
     std::vector<SetQuery> set_queries;
     std::vector<DWORD> pauses;
     int usb_passes() const; // USB device sets opened
