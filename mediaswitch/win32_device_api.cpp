@@ -33,12 +33,14 @@ CONFIGRET Win32DeviceApi::getParent(DEVINST& parent, DEVINST node) {
     return ::CM_Get_Parent(&parent, node, 0);
 }
 
+// The local-machine forms: the same answers as the _Ex calls with no machine handle, and present on
+// every system, also where the _Ex size query is missing.
 CONFIGRET Win32DeviceApi::getDeviceIdSize(ULONG& length, DEVINST node) {
-    return ::CM_Get_Device_ID_Size_Ex(&length, node, 0, nullptr);
+    return ::CM_Get_Device_ID_Size(&length, node, 0);
 }
 
 CONFIGRET Win32DeviceApi::getDeviceId(DEVINST node, char* id, ULONG size) {
-    return ::CM_Get_Device_ID_ExA(node, id, size, 0, nullptr);
+    return ::CM_Get_Device_IDA(node, id, size, 0);
 }
 
 DWORD Win32DeviceApi::getLogicalDrives() {
