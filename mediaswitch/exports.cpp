@@ -22,8 +22,7 @@ extern "C" void eject(const char* hwid) {
     mediaswitch::eject_device(mediaswitch::system_device_api(), hwid);
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH)
-        ::DisableThreadLibraryCalls(instance);
+// Thread notifications stay on: the statically linked runtime frees its per-thread data through them.
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
     return TRUE;
 }

@@ -137,8 +137,8 @@ void eject_device(DeviceApi& api, const char* hwid) {
             if (same_hwid(device, wanted))
                 eject_drives_of(api, device, kStorageRequestThenVendorCommand);
         }
-    } catch (const std::bad_alloc&) {
-        // Nothing is reported to the host; the requests already sent stand.
+    } catch (...) {
+        // Nothing is reported to the host and nothing may cross the export; the requests sent stand.
     }
 }
 
