@@ -10,6 +10,8 @@ namespace {
 
 constexpr DWORD kDroppedOffBus = ERROR_SEM_TIMEOUT;
 
+static_assert(sizeof(OSVERSIONINFOA) == 148, "the version structure the system fills");
+
 HANDLE open_volume_for_requests(DeviceApi& api, char letter) {
     const char path[] = {'\\', '\\', '.', '\\', letter, ':', '\0'};
     return api.createFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -17,6 +17,11 @@ constexpr GUID kCdromInterface = {
 constexpr GUID kFloppyInterface = {
     0x53F56311, 0xB6BF, 0x11D0, {0x94, 0xF2, 0x00, 0xA0, 0xC9, 0x1E, 0xFB, 0x8B}};
 
+// SetupAPI checks cbSize against its own packing: 5 bytes in a 32-bit process, 8 in a 64-bit one.
+static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) == (sizeof(void*) == 8 ? 8 : 5),
+              "interface detail head");
+static_assert(sizeof(SP_DEVINFO_DATA) == (sizeof(void*) == 8 ? 32 : 28), "device data");
+
 constexpr DWORD kMaxInterfaceDetailSize = 1024;
 constexpr DWORD kDosDeviceBufferSize = 260;
 
