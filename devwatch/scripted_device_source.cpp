@@ -139,6 +139,8 @@ public:
         if (!current_)
             return ERROR_NO_MORE_ITEMS;
         const std::wstring& id = current_->instanceId;
+        if (id.empty())
+            return ERROR_INVALID_DATA;
         if (!buffer || chars <= id.size())
             return ERROR_INSUFFICIENT_BUFFER;
         wmemcpy(buffer, id.c_str(), id.size() + 1);

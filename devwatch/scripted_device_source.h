@@ -8,7 +8,8 @@
 //     # comment
 //     <instance ID> | <hardware IDs> | <compatible IDs>
 //
-// Lists are separated by ';'. An empty field means the device has no such property. A list field that
+// Lists are separated by ';'. An empty field means the device has no such property (an empty
+// instance ID: one that cannot be read). A list field that
 // begins with '~' is delivered without its terminating zeros, as a misbehaving driver might. A line that
 // reads "unavailable" makes the whole set impossible to open, and so does a missing file.
 #pragma once
