@@ -38,14 +38,18 @@ long ReadCount(const char* text) {
     return std::strtol(text, nullptr, 10); // out of range gives LONG_MIN / LONG_MAX, never undefined
 }
 
-std::wstring ListedPrefix(const char* utf8) {
+// An entry's text as UTF-16, cut to its first 255 characters. False when a non-empty text cannot be
+// converted: only a really empty entry may match every device.
+bool ListedPrefix(const char* utf8, std::wstring& wide) {
+    wide.clear();
     if (!utf8 || !*utf8)
-        return {};
+        return true;
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
     if (n <= 1)
-        return {};
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), n);
+        return false;
+    wide.assign(static_cast<size_t>(n), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), n) != n)
+        return false;
     wide.resize(static_cast<size_t>(n - 1));
     if (wide.size() > kMaxListedIdChars) {
         size_t keep = kMaxListedIdChars;
@@ -53,7 +57,7 @@ std::wstring ListedPrefix(const char* utf8) {
             --keep; // never keep half a character
         wide.resize(keep);
     }
-    return wide;
+    return true;
 }
 
 TiXmlElement* Child(TiXmlNode* parent, const char* name) {
@@ -81,8 +85,9 @@ bool SettingsFiles::IsListedHardwareID(const std::wstring& hardwareId) const {
         entry = entry->NextSiblingElement("ID");
         if (!entry)
             break;
-        const std::wstring prefix = ListedPrefix(entry->GetText());
-        if (_wcsnicmp(hardwareId.c_str(), prefix.c_str(), prefix.size()) == 0)
+        std::wstring prefix;
+        if (ListedPrefix(entry->GetText(), prefix) &&
+            _wcsnicmp(hardwareId.c_str(), prefix.c_str(), prefix.size()) == 0)
             return true;
     }
     return false;
