@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace devwatch {
@@ -100,9 +101,20 @@ bool LoadXmlFile(TiXmlDocument& doc, const std::string& path) {
     return ok;
 }
 
+bool WriteXmlDocument(const TiXmlDocument& doc, const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
+        return false;
+    bool written = doc.SaveFile(file);
+    // A small document sits in the stream's buffer until the flush, so a full disk shows up only here;
+    // the library's own save ignores it.
+    written = std::fflush(file) == 0 && written;
+    return std::fclose(file) == 0 && written;
+}
+
 bool SaveXmlFile(const TiXmlDocument& doc, const std::string& path) {
     const std::string temporary = path + ".new";
-    if (!doc.SaveFile(temporary.c_str())) {
+    if (!WriteXmlDocument(doc, temporary)) {
         DeleteFileA(temporary.c_str());
         return false;
     }

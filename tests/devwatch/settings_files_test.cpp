@@ -166,6 +166,20 @@ TEST(GuiSettings, FailedSaveLeavesTheFileWhole) {
     RemoveDirectoryW(temporary.c_str());
 }
 
+TEST(GuiSettings, WriteFailingAtTheFlushIsAFailure) {
+    TiXmlDocument doc;
+    doc.Parse("<Config_GUI><AutoStart>True</AutoStart></Config_GUI>");
+    ASSERT_FALSE(doc.Error());
+    // The device takes the open and every buffered write and refuses the bytes only when they are
+    // flushed, as a full disk does: the document is not saved, and replacing the file with it would
+    // lose the application's settings.
+    EXPECT_FALSE(devwatch::WriteXmlDocument(doc, "Z:\\dev\\full"));
+    Installation inst(L"writedoc");
+    const std::wstring path = inst.Root() + L"doc.xml";
+    ASSERT_TRUE(devwatch::WriteXmlDocument(doc, Narrow(path)));
+    EXPECT_NE(std::string::npos, ReadFileBytes(path).find("<AutoStart>True</AutoStart>"));
+}
+
 TEST(SettingsDefaults, MissingOrUnusableFilesGiveTheDefaults) {
     const std::string deep(100000, '<');
     std::string nested;
