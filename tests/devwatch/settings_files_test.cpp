@@ -180,6 +180,18 @@ TEST(GuiSettings, WriteFailingAtTheFlushIsAFailure) {
     EXPECT_NE(std::string::npos, ReadFileBytes(path).find("<AutoStart>True</AutoStart>"));
 }
 
+TEST(GuiSettings, FileWithCarriageReturnsIsReadAndRewritten) {
+    Installation inst(L"crlf");
+    SettingsFiles settings(inst.Bin());
+    inst.WriteGuiConfig(
+        "<Config_GUI>\r\n  <AutoStart>False\r\n</AutoStart>\r\n  <WebApp>1</WebApp>\r</Config_GUI>\r\n");
+    EXPECT_FALSE(settings.IsAutoStart());
+    settings.SetAutoStartTrue();
+    EXPECT_TRUE(settings.IsAutoStart());
+    const std::string saved = inst.ReadGuiConfig();
+    EXPECT_NE(std::string::npos, saved.find("<WebApp>1</WebApp>")) << saved;
+}
+
 TEST(SettingsDefaults, MissingOrUnusableFilesGiveTheDefaults) {
     const std::string deep(100000, '<');
     std::string nested;
