@@ -248,6 +248,27 @@ TEST(SettingsDefaults, FolderWithoutAnAnsiFormReadsNothing) {
     EXPECT_TRUE(tooLong.IsAutoStart());
 }
 
+TEST(SettingsDefaults, FolderInTheSystemCodePage) {
+    const struct {
+        const char* name;
+        std::wstring folder;
+        unsigned codePage;
+        std::string path; // empty: no path, the defaults apply
+    } cases[] = {
+        {"plain", L"C:\\Parvel\\Bin\\", 1252, "C:\\Parvel\\Bin\\"},
+        {"in the code page", L"C:\\Caf\u00e9\\", 1252, "C:\\Caf\xE9\\"},
+        {"not in the code page", L"C:\\\u4e2d\\", 1252, ""},
+        {"best fit only", L"C:\\\u0100bc\\", 1252, ""},
+        {"UTF-8 system code page", L"C:\\\u4e2d\\", CP_UTF8, "C:\\\xE4\xB8\xAD\\"},
+        {"UTF-8, half a character", std::wstring(L"C:\\") + wchar_t(0xD800) + L"\\", CP_UTF8, ""},
+        {"longer than 260 bytes", std::wstring(261, L'x'), 1252, ""},
+        {"260 bytes", std::wstring(260, L'x'), 1252, std::string(260, 'x')},
+        {"UTF-8 longer than 260 bytes", std::wstring(90, L'\u4e2d'), CP_UTF8, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.path, devwatch::FolderInCodePage(c.folder, c.codePage)) << c.name;
+}
+
 TEST(XmlNesting, CountsElementsOnly) {
     const struct {
         const char* xml;
