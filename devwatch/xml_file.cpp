@@ -127,8 +127,8 @@ bool WriteXmlDocument(const TiXmlDocument& doc, const std::string& path) {
     if (!file)
         return false;
     bool written = doc.SaveFile(file);
-    // A small document sits in the stream's buffer until the flush, so a full disk shows up only here;
-    // the library's own save ignores it.
+    // A small document sits in the stream's buffer until the flush, so a full disk may show up only
+    // here; the library's own save ignores what closing the file reports.
     written = std::fflush(file) == 0 && written;
     return std::fclose(file) == 0 && written;
 }

@@ -170,9 +170,8 @@ TEST(GuiSettings, WriteFailingAtTheFlushIsAFailure) {
     TiXmlDocument doc;
     doc.Parse("<Config_GUI><AutoStart>True</AutoStart></Config_GUI>");
     ASSERT_FALSE(doc.Error());
-    // The device takes the open and every buffered write and refuses the bytes only when they are
-    // flushed, as a full disk does: the document is not saved, and replacing the file with it would
-    // lose the application's settings.
+    // The device takes the open and refuses every byte, as a full disk does: the document is not saved,
+    // and replacing the file with it would lose the application's settings.
     EXPECT_FALSE(devwatch::WriteXmlDocument(doc, "Z:\\dev\\full"));
     Installation inst(L"writedoc");
     const std::wstring path = inst.Root() + L"doc.xml";
