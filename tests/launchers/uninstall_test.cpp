@@ -37,11 +37,12 @@ std::string WithoutTrailingBackslash(std::string path) {
 class UninstallLauncher : public ::testing::Test {
 protected:
     // A fresh case folder with a copy of the launcher in its own "work" folder: DelSelf deletes the copy.
-    void Prepare(const std::wstring& caseName, const wchar_t* program = L"uninstall.exe") {
+    void Prepare(const std::wstring& caseName, const wchar_t* program = L"uninstall.exe",
+                 const std::wstring& workName = L"work") {
         root_ = FreshScratch(caseName);
         ASSERT_FALSE(root_.empty());
-        MakeFolders(root_ + L"\\work");
-        exe_ = root_ + L"\\work\\Uninstall.exe";
+        MakeFolders(root_ + L"\\" + workName);
+        exe_ = root_ + L"\\" + workName + L"\\Uninstall.exe";
         ASSERT_TRUE(CopyProgram(program, exe_));
         log_ = root_ + L"\\cmd.log";
         comspec_.emplace(L"COMSPEC", BinPath(L"standin_cmd.exe"));
@@ -163,6 +164,7 @@ struct RoundsCase {
     std::vector<std::string> rounds;
     size_t rmdirCalls;
     bool removed;
+    int taskkillExit = 0; // 128: no Explorer was running, so none is started afterwards
 };
 
 TEST_F(UninstallLauncher, StopsExplorerAndRetriesWhileTheFolderResists) {
@@ -170,12 +172,14 @@ TEST_F(UninstallLauncher, StopsExplorerAndRetriesWhileTheFolderResists) {
         {1, {}, 1, true},
         {4, {"1", "1", "0"}, 4, true},
         {100, {"1", "1", "1", "1", "1"}, 7, false}, // five rounds, then one last try
+        {3, {"1", "0"}, 3, true, 128},
     };
     const std::string temp = TempFolderOfTest();
     for (const RoundsCase& c : cases) {
         SCOPED_TRACE(c.passOn);
         Prepare(L"rounds\\" + std::to_wstring(c.passOn), L"uninstall_probe.exe");
         ScopedEnv passOn(L"LAUNCHER_TEST_RMDIR_PASS_ON", std::to_wstring(c.passOn));
+        ScopedEnv taskkill(L"LAUNCHER_TEST_TASKKILL_EXIT", std::to_wstring(c.taskkillExit));
         const std::wstring folder = MakeProductTree(L"Parvel\\App");
 
         std::vector<std::string> lines = RunDelSelf(L"DelSelf;" + folder);
@@ -194,9 +198,14 @@ TEST_F(UninstallLauncher, StopsExplorerAndRetriesWhileTheFolderResists) {
             expected.push_back("[TestExplorer]Stop via " + Utf8(BinPath(L"standin_cmd.exe")));
             for (const std::string& r : c.rounds)
                 expected.push_back("IN while:: [dir_exist]res : " + r);
-            expected.push_back("[TestExplorer]Start in " + temp);
+            if (c.taskkillExit == 0)
+                expected.push_back("[TestExplorer]Start in " + temp);
         }
         EXPECT_THAT(flow, ElementsAreArray(expected));
+        if (c.passOn == 1)
+            EXPECT_THAT(Commands("/c taskkill"), IsEmpty());
+        else
+            EXPECT_THAT(Commands("/c taskkill"), ElementsAre("/c taskkill /F /IM explorer.exe > nul"));
     }
 }
 
