@@ -121,6 +121,18 @@ TEST_F(UninstallLauncher, DelSelfRemovesOnlyAProductFolderAndAlwaysItself) {
     }
 }
 
+// The folder and the launcher's own file are handed to the interpreter as wide text.
+TEST_F(UninstallLauncher, RemovesFolderAndItselfWithNamesOutsideTheAnsiCodePage) {
+    Prepare(L"outside_code_page", L"uninstall.exe", L"work \u4e2d\u6587");
+    const std::wstring folder =
+        MakeProductTree(L"Parvel \u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430\\App");
+    ASSERT_TRUE(Exists(exe_));
+
+    RunDelSelf(L"DelSelf;" + folder);
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_THAT(Commands("/c rmdir "), ElementsAre("/c rmdir /S /Q \"" + Utf8(folder) + "\" > nul"));
+}
+
 TEST_F(UninstallLauncher, RefusesFolderTextsThatWouldReachTheInterpreterAsSyntax) {
     // Each text would remove the "victim" folder (or write into it) if the interpreter saw it as it is.
     struct UnsafeCase {
