@@ -221,6 +221,23 @@ TEST_F(UninstallLauncher, StopsExplorerAndRetriesWhileTheFolderResists) {
     }
 }
 
+// On more than one processor the interpreter's first del can come while the launcher is still ending
+// and its file is in use; the launcher must not be left behind for that.
+TEST_F(UninstallLauncher, DeletesItselfWhenItsFileIsStillInUseAtTheFirstTry) {
+    Prepare(L"in_use");
+    guard::Handle inUse(
+        CreateFileW(exe_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(inUse);
+
+    CaptureResult r = RunLauncher(exe_, L"DelSelf");
+    EXPECT_EQ(0u, r.exitCode);
+    ASSERT_TRUE(WaitFor([&] { return !Commands("/c del ").empty(); }));
+    ::Sleep(1500); // the first del has failed by now
+    EXPECT_TRUE(Exists(exe_));
+    inUse.reset();
+    EXPECT_TRUE(WaitFor([&] { return !Exists(exe_); }, 15000)) << "the launcher did not delete itself";
+}
+
 TEST_F(UninstallLauncher, WithoutAnInterpreterEverythingStaysAndTheShellIsLeftAlone) {
     Prepare(L"no_comspec", L"uninstall_probe.exe");
     const std::wstring folder = MakeProductTree(L"Parvel\\App");
