@@ -32,6 +32,39 @@ bool SafeInQuotes(const std::wstring& path) {
     return true;
 }
 
+// A program of the system folder by full path; empty when that folder cannot be read or quoted.
+std::wstring SystemProgram(const wchar_t* name) {
+    wchar_t folder[MAX_PATH] = {};
+    UINT got = GetSystemDirectoryW(folder, MAX_PATH);
+    if (got == 0 || got >= MAX_PATH)
+        return {};
+    std::wstring path = folder;
+    if (path.back() != L'\\')
+        path += L'\\';
+    path += name;
+    return SafeInQuotes(path) ? path : std::wstring();
+}
+
+constexpr int kDeleteRetries = 8;
+
+// The priorities only keep the interpreter back while both share one processor; elsewhere its del
+// can run while this process is still ending and its file still in use. So the interpreter tries
+// again, about a second apart, as long as the file is there. The pause is a ping of the local host,
+// by full path: a bare name would be looked up in the work folder first, which the user can write
+// to. Every step carries its own test and nothing is bracketed, so the line means the same whether
+// an "if" takes the rest of the line or only its own command.
+std::wstring DeleteParameters(const std::wstring& shortPath) {
+    const std::wstring target = L"\"" + shortPath + L"\"";
+    std::wstring params = L"/c del " + target + L" > nul";
+    const std::wstring ping = SystemProgram(L"ping.exe");
+    if (ping.empty())
+        return params;
+    for (int i = 0; i < kDeleteRetries; ++i)
+        params += L" & if exist " + target + L" \"" + ping + L"\" -n 2 127.0.0.1 > nul & if exist " + target +
+                  L" del " + target + L" > nul";
+    return params;
+}
+
 } // namespace
 
 int DeleteSelf(const std::wstring& comspec) {
@@ -43,7 +76,7 @@ int DeleteSelf(const std::wstring& comspec) {
         TraceLine(L"[DeleteSelf]Path not passed to the command interpreter: %s", shortPath.c_str());
         return 0;
     }
-    const std::wstring params = L"/c del \"" + shortPath + L"\" > nul";
+    const std::wstring params = DeleteParameters(shortPath);
 
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);

@@ -60,6 +60,21 @@ std::wstring FullPathOf(const std::wstring& text) {
     return full;
 }
 
+// Where the folder part of a resolved path begins: after "X:" or after "\\server\share". The marker
+// only counts below that point: "\\Parvel\share" is the root of a whole share, not a product folder.
+size_t RootLength(const std::wstring& full) {
+    if (full.size() >= 2 && full[1] == L':')
+        return 2;
+    if (full.size() >= 2 && full[0] == L'\\' && full[1] == L'\\') {
+        size_t server = full.find(L'\\', 2);
+        if (server == std::wstring::npos)
+            return full.size();
+        size_t share = full.find(L'\\', server + 1);
+        return share == std::wstring::npos ? full.size() : share;
+    }
+    return full.size();
+}
+
 } // namespace
 
 FolderVerdict CheckFolderToRemove(const std::wstring& text, std::wstring& resolved) {
@@ -76,7 +91,7 @@ FolderVerdict CheckFolderToRemove(const std::wstring& text, std::wstring& resolv
     std::wstring full = FullPathOf(text);
     while (full.size() > 3 && full.back() == L'\\')
         full.pop_back(); // the existence test cannot find a folder named with a trailing backslash
-    if (full.empty() || full.find(kProductMarker) == std::wstring::npos)
+    if (full.empty() || full.find(kProductMarker, RootLength(full)) == std::wstring::npos)
         return FolderVerdict::NotProduct;
     resolved = full;
     return FolderVerdict::Remove;

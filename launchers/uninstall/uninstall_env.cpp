@@ -16,6 +16,8 @@ namespace {
 constexpr wchar_t kMutexName[] = L"VKO_Install_K27R_Parvel_Mutex_2";
 constexpr int kRemoveRounds = 5;
 constexpr DWORD kRoundPauseMs = 500;
+// taskkill's exit code when no process matched: no shell was running, so there is none to stop.
+constexpr int kNoProcessMatched = 128;
 
 bool BeginsWith(const std::wstring& text, const wchar_t* word) {
     const size_t n = wcslen(word);
@@ -115,7 +117,8 @@ void UninstallEnv::RemoveFolder(const std::wstring& folder) {
         return;
 
     // A shell that was never stopped is not started a second time: that would only open a window.
-    const bool stopped = Reset_Explorer() != -1;
+    const int stop = Reset_Explorer();
+    const bool stopped = stop != -1 && stop != kNoProcessMatched;
     for (int round = 0; round < kRemoveRounds && exists; ++round) {
         Sleep(kRoundPauseMs);
         CmdDeleteDir(comspec_, folder);

@@ -27,6 +27,12 @@ TEST(FolderGuard, JudgesTheFolderThatWouldReallyBeRemoved) {
         {L"C:\\parvel\\App", FolderVerdict::NotProduct, nullptr},
         {L"C:\\Program Files\\App", FolderVerdict::NotProduct, nullptr},
         {L"C:\\MyParvel\\App", FolderVerdict::NotProduct, nullptr},
+        // The marker in a server or share name: rmdir would empty a whole share, or a folder on it.
+        {L"\\\\Parvel\\share", FolderVerdict::NotProduct, nullptr},
+        {L"\\\\Parvel\\share\\App", FolderVerdict::NotProduct, nullptr},
+        {L"\\\\server\\Parvel", FolderVerdict::NotProduct, nullptr},
+        {L"\\\\server\\Parvel\\", FolderVerdict::NotProduct, nullptr},
+        {L"\\\\Parvel\\share\\Parvel\\App", FolderVerdict::Remove, L"\\\\Parvel\\share\\Parvel\\App"},
         // Resolved against whatever the current folder happens to be.
         {L"Parvel\\App", FolderVerdict::NotAbsolute, nullptr},
         {L"..\\Parvel", FolderVerdict::NotAbsolute, nullptr},

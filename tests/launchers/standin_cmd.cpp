@@ -2,7 +2,7 @@
 // as one UTF-8 line to the file named by LAUNCHER_TEST_CMD_LOG. "/c rmdir ..." and "/c del ..." are
 // handed to the real cmd.exe, so the launcher's quoting meets the real parser; the first
 // LAUNCHER_TEST_RMDIR_PASS_ON - 1 rmdir commands are left undone, as if the folder were held open.
-// Anything else (taskkill) is only recorded.
+// Anything else (taskkill) is only recorded; it ends with LAUNCHER_TEST_TASKKILL_EXIT (default 0).
 #include "common/scope_guards.h"
 
 #include <windows.h>
@@ -100,5 +100,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     }
     if (BeginsWith(tail, L"/c del "))
         return RunRealInterpreter(tail);
-    return 0;
+    const std::wstring code = Env(L"LAUNCHER_TEST_TASKKILL_EXIT");
+    return code.empty() ? 0 : _wtoi(code.c_str());
 }

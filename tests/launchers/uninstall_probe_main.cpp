@@ -1,5 +1,6 @@
-// The uninstall launcher with an Explorer that only reports what it was asked to do: the tests run it
-// where the folder resists, without stopping or starting the shell of the session they run in.
+// The uninstall launcher with an Explorer that reports what it was asked to do: the tests run it where
+// the folder resists, without stopping or starting the shell of the session they run in. Stopping goes
+// through the launcher's own taskkill command, which the stand-in interpreter only records.
 #include "common/trace_line.h"
 #include "launchers/uninstall/explorer_control.h"
 #include "launchers/uninstall/uninstall_env.h"
@@ -12,12 +13,15 @@ class ReportingExplorer : public ExplorerControl {
 public:
     int Stop(const std::wstring& comspec) override {
         TraceLine(L"[TestExplorer]Stop via %s", comspec.c_str());
-        return comspec.empty() ? -1 : 0; // as RunCommand answers for a missing interpreter
+        return shell_.Stop(comspec);
     }
     int Start(const std::wstring& workdir) override {
         TraceLine(L"[TestExplorer]Start in %s", workdir.c_str());
         return 0;
     }
+
+private:
+    SystemExplorer shell_;
 };
 
 } // namespace

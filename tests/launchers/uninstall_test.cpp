@@ -37,11 +37,12 @@ std::string WithoutTrailingBackslash(std::string path) {
 class UninstallLauncher : public ::testing::Test {
 protected:
     // A fresh case folder with a copy of the launcher in its own "work" folder: DelSelf deletes the copy.
-    void Prepare(const std::wstring& caseName, const wchar_t* program = L"uninstall.exe") {
+    void Prepare(const std::wstring& caseName, const wchar_t* program = L"uninstall.exe",
+                 const std::wstring& workName = L"work") {
         root_ = FreshScratch(caseName);
         ASSERT_FALSE(root_.empty());
-        MakeFolders(root_ + L"\\work");
-        exe_ = root_ + L"\\work\\Uninstall.exe";
+        MakeFolders(root_ + L"\\" + workName);
+        exe_ = root_ + L"\\" + workName + L"\\Uninstall.exe";
         ASSERT_TRUE(CopyProgram(program, exe_));
         log_ = root_ + L"\\cmd.log";
         comspec_.emplace(L"COMSPEC", BinPath(L"standin_cmd.exe"));
@@ -120,6 +121,18 @@ TEST_F(UninstallLauncher, DelSelfRemovesOnlyAProductFolderAndAlwaysItself) {
     }
 }
 
+// The folder and the launcher's own file are handed to the interpreter as wide text.
+TEST_F(UninstallLauncher, RemovesFolderAndItselfWithNamesOutsideTheAnsiCodePage) {
+    Prepare(L"outside_code_page", L"uninstall.exe", L"work \u4e2d\u6587");
+    const std::wstring folder =
+        MakeProductTree(L"Parvel \u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430\\App");
+    ASSERT_TRUE(Exists(exe_));
+
+    RunDelSelf(L"DelSelf;" + folder);
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_THAT(Commands("/c rmdir "), ElementsAre("/c rmdir /S /Q \"" + Utf8(folder) + "\" > nul"));
+}
+
 TEST_F(UninstallLauncher, RefusesFolderTextsThatWouldReachTheInterpreterAsSyntax) {
     // Each text would remove the "victim" folder (or write into it) if the interpreter saw it as it is.
     struct UnsafeCase {
@@ -163,6 +176,7 @@ struct RoundsCase {
     std::vector<std::string> rounds;
     size_t rmdirCalls;
     bool removed;
+    int taskkillExit = 0; // 128: no Explorer was running, so none is started afterwards
 };
 
 TEST_F(UninstallLauncher, StopsExplorerAndRetriesWhileTheFolderResists) {
@@ -170,12 +184,14 @@ TEST_F(UninstallLauncher, StopsExplorerAndRetriesWhileTheFolderResists) {
         {1, {}, 1, true},
         {4, {"1", "1", "0"}, 4, true},
         {100, {"1", "1", "1", "1", "1"}, 7, false}, // five rounds, then one last try
+        {3, {"1", "0"}, 3, true, 128},
     };
     const std::string temp = TempFolderOfTest();
     for (const RoundsCase& c : cases) {
         SCOPED_TRACE(c.passOn);
         Prepare(L"rounds\\" + std::to_wstring(c.passOn), L"uninstall_probe.exe");
         ScopedEnv passOn(L"LAUNCHER_TEST_RMDIR_PASS_ON", std::to_wstring(c.passOn));
+        ScopedEnv taskkill(L"LAUNCHER_TEST_TASKKILL_EXIT", std::to_wstring(c.taskkillExit));
         const std::wstring folder = MakeProductTree(L"Parvel\\App");
 
         std::vector<std::string> lines = RunDelSelf(L"DelSelf;" + folder);
@@ -194,10 +210,32 @@ TEST_F(UninstallLauncher, StopsExplorerAndRetriesWhileTheFolderResists) {
             expected.push_back("[TestExplorer]Stop via " + Utf8(BinPath(L"standin_cmd.exe")));
             for (const std::string& r : c.rounds)
                 expected.push_back("IN while:: [dir_exist]res : " + r);
-            expected.push_back("[TestExplorer]Start in " + temp);
+            if (c.taskkillExit == 0)
+                expected.push_back("[TestExplorer]Start in " + temp);
         }
         EXPECT_THAT(flow, ElementsAreArray(expected));
+        if (c.passOn == 1)
+            EXPECT_THAT(Commands("/c taskkill"), IsEmpty());
+        else
+            EXPECT_THAT(Commands("/c taskkill"), ElementsAre("/c taskkill /F /IM explorer.exe > nul"));
     }
+}
+
+// On more than one processor the interpreter's first del can come while the launcher is still ending
+// and its file is in use; the launcher must not be left behind for that.
+TEST_F(UninstallLauncher, DeletesItselfWhenItsFileIsStillInUseAtTheFirstTry) {
+    Prepare(L"in_use");
+    guard::Handle inUse(
+        CreateFileW(exe_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(inUse);
+
+    CaptureResult r = RunLauncher(exe_, L"DelSelf");
+    EXPECT_EQ(0u, r.exitCode);
+    ASSERT_TRUE(WaitFor([&] { return !Commands("/c del ").empty(); }));
+    ::Sleep(1500); // the first del has failed by now
+    EXPECT_TRUE(Exists(exe_));
+    inUse.reset();
+    EXPECT_TRUE(WaitFor([&] { return !Exists(exe_); }, 15000)) << "the launcher did not delete itself";
 }
 
 TEST_F(UninstallLauncher, WithoutAnInterpreterEverythingStaysAndTheShellIsLeftAlone) {
