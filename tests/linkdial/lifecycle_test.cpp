@@ -1,0 +1,127 @@
+// VKOBI_Init and VKOBI_Uninit, and what every export answers before, during and after the manager's life.
+#include "tests/linkdial/udp_listener.h" // first: it brings the Windows Sockets headers
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "linkdial/api/linkdial.h"
+#include "linkdial/api/manager.h"
+
+namespace {
+
+void VKOBI_CALL OnState(int, void*) {}
+
+std::string TempDirUtf8() {
+    std::wstring w = TEST_TEMP_DIR;
+    return std::string(w.begin(), w.end());
+}
+
+// Every export except VKOBI_Init, called with harmless arguments (null where a pointer is asked for).
+std::vector<std::pair<const char*, std::function<int()>>> ExportsButInit() {
+    return {
+        {"VKOBI_Uninit", [] { return VKOBI_Uninit(); }},
+        {"VKOBI_DeviceGetModems", [] { return VKOBI_DeviceGetModems(nullptr, nullptr); }},
+        {"VKOBI_DataConnect", [] { return VKOBI_DataConnect(1, nullptr); }},
+        {"VKOBI_DataDisConnect", [] { return VKOBI_DataDisConnect(); }},
+        {"VKOBI_DataGetConnectStatistics", [] { return VKOBI_DataGetConnectStatistics(nullptr); }},
+        {"VKOBI_DataGetConnectInfo", [] { return VKOBI_DataGetConnectInfo(nullptr); }},
+        {"VKOBI_DataSetAPN", [] { return VKOBI_DataSetAPN(VKOBI_APNInfo{}); }},
+        {"VKOBI_DataGetAPN", [] { return VKOBI_DataGetAPN(nullptr); }},
+        {"VKOBI_DataGetConnectRecord",
+         [] { return VKOBI_DataGetConnectRecord(-1, -1, 0, nullptr, nullptr); }},
+        {"VKOBI_DataSetConnectRecord", [] { return VKOBI_DataSetConnectRecord(1, nullptr); }},
+        {"VKOBI_DataDeleteConnectRecord", [] { return VKOBI_DataDeleteConnectRecord(-1); }},
+        {"VKOBI_DataGetStatisticsInfo", [] { return VKOBI_DataGetStatisticsInfo(-1, -1, 0, nullptr); }},
+    };
+}
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { PointLogChannelAt(TEST_TEMP_DIR, collector.Port()); }
+    void TearDown() override {
+        VKOBI_Uninit();
+        VKOLog_Teardown();
+    }
+    size_t Count(const std::vector<std::string>& lines, const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    UdpListener collector;
+};
+
+TEST_F(Lifecycle, EveryExportAnswersNotInitWithoutManager) {
+    for (auto& [name, call] : ExportsButInit())
+        EXPECT_EQ(call(), VKOBI_ERR_NOT_INIT) << name << " before VKOBI_Init";
+
+    ASSERT_EQ(VKOBI_Init(&OnState, TempDirUtf8().c_str()), VKOBI_OK);
+    ASSERT_EQ(VKOBI_Uninit(), VKOBI_OK);
+    for (auto& [name, call] : ExportsButInit())
+        EXPECT_EQ(call(), VKOBI_ERR_NOT_INIT) << name << " after VKOBI_Uninit";
+}
+
+TEST_F(Lifecycle, InitRefusesNullCallbackAndSecondInit) {
+    EXPECT_EQ(VKOBI_Init(nullptr, TempDirUtf8().c_str()), VKOBI_ERR_INVALID_PARAM);
+    EXPECT_EQ(VKOCBIManager::Current(), nullptr) << "nothing was created";
+
+    ASSERT_EQ(VKOBI_Init(&OnState, TempDirUtf8().c_str()), VKOBI_OK);
+    VKOCBIManager* manager = VKOCBIManager::Current();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(VKOBI_Init(&OnState, "elsewhere"), VKOBI_ERR_ALREADY_INIT);
+    EXPECT_EQ(VKOCBIManager::Current(), manager);
+    EXPECT_EQ(manager->AppPath(), TempDirUtf8()) << "the second call changed nothing";
+    EXPECT_EQ(manager->StateInfo().GetStateInfo(), "Normal");
+
+    EXPECT_EQ(VKOBI_Uninit(), VKOBI_OK);
+    EXPECT_EQ(VKOBI_Uninit(), VKOBI_ERR_NOT_INIT);
+
+    std::vector<std::string> lines = collector.Lines();
+    // Each call logs the start-up header, also those that are refused.
+    EXPECT_EQ(
+        Count(lines, "]: ================================= SDK Start ===============================\n"), 3u);
+    EXPECT_EQ(Count(lines, "]: SDK Version: 1.0.0.2\n"), 3u);
+    EXPECT_EQ(Count(lines, "]: SDK Release Time: Dec  6 2012 - 10:04:35\n"), 3u);
+    EXPECT_EQ(Count(lines, "]: Creat VKOCBIManager\n"), 1u);
+    EXPECT_EQ(Count(lines, "]: App Path:" + TempDirUtf8() + "\n"), 1u);
+    EXPECT_EQ(Count(lines, "Corekit[VKOCBIManager::~VKOCBIManager:"), 3u); // Enter, destroyed store, Leave
+}
+
+TEST_F(Lifecycle, InitWithoutPathUsesTheProgramFolder) {
+    ASSERT_EQ(VKOBI_Init(&OnState, nullptr), VKOBI_OK);
+    wchar_t program[MAX_PATH];
+    DWORD n = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring dir(program, n);
+    dir.resize(dir.rfind(L'\\') + 1);
+    EXPECT_EQ(VKOCBIManager::Current()->AppPath(), std::string(dir.begin(), dir.end()));
+    // The store library is looked for with the doubled separator the path gives ("...\\\\Recbase.dll"),
+    // which the file system accepts: found exactly when the program folder holds one.
+    const bool present = ::GetFileAttributesW((dir + L"Recbase.dll").c_str()) != INVALID_FILE_ATTRIBUTES;
+    EXPECT_EQ(VKOCBIManager::Current()->RecordStore().Loaded(), present);
+}
+
+TEST_F(Lifecycle, RecordStoreIsLoadedFromTheApplicationPath) {
+    std::wstring app = std::wstring(TEST_TEMP_DIR) + L"\\with_store";
+    ::CreateDirectoryW(app.c_str(), nullptr);
+    ::DeleteFileW((app + L"\\native.db").c_str());
+    ASSERT_TRUE(::CopyFileW((std::wstring(TEST_BINARY_DIR) + L"\\bin\\Recbase.dll").c_str(),
+                            (app + L"\\Recbase.dll").c_str(), FALSE));
+    ASSERT_EQ(VKOBI_Init(&OnState, std::string(app.begin(), app.end()).c_str()), VKOBI_OK);
+    EXPECT_TRUE(VKOCBIManager::Current()->RecordStore().Loaded());
+    ASSERT_EQ(VKOBI_Uninit(), VKOBI_OK);
+    std::vector<std::string> lines = collector.Lines();
+    EXPECT_EQ(Count(lines, "]: Load DB dll success\n"), 1u);
+    EXPECT_EQ(Count(lines, "]: DB File Not Found\n"), 1u) << "no store file: start-up goes on without one";
+    EXPECT_EQ(Count(lines, "]: Recbase Lib Destroy Finished\n"), 1u);
+}
+
+TEST_F(Lifecycle, InitAfterUninitWorksAgainAndTheCrashHandlerIsInstalledOnce) {
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(VKOBI_Init(&OnState, TempDirUtf8().c_str()), VKOBI_OK) << round;
+        ASSERT_EQ(VKOBI_Uninit(), VKOBI_OK) << round;
+    }
+    // Earlier tests of this program may have installed it already; in no case more than once.
+    EXPECT_LE(Count(collector.Lines(), "]: Dump Path:"), 1u);
+}
+
+} // namespace
