@@ -161,11 +161,15 @@ int VKODC_Destroy() {
     return result;
 }
 
-int VKODC_RegisterCallback() {
+int VKODC_RegisterCallback() { return VKODC_RegisterCompletionCallback(&VKODC_AsynRequest_Callback); }
+
+int VKODC_RegisterCompletionCallback(VKODC_CompletionCallback callback) {
     VKODC_InFlight call;
     if (!call.Entered() || !call.Control())
         return VKODC_ERROR_NOT_INIT;
-    call.Control()->Pack().AddCallback(&VKODC_AsynRequest_Callback);
+    if (!callback)
+        return VKODC_ERROR_PARAS_UNVALID;
+    call.Control()->Pack().AddCallback(callback);
     return VKODC_OK;
 }
 

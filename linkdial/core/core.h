@@ -186,6 +186,8 @@ int VKODC_Init(const char* workPath);
 int VKODC_Destroy();
 // Appends the upper layer's completion callback (VKODC_AsynRequest_Callback).
 int VKODC_RegisterCallback();
+// Appends any completion callback: the same list, for tools and tests that watch the core directly.
+int VKODC_RegisterCompletionCallback(VKODC_CompletionCallback callback);
 int VKODC_AsynRequest(int type);
 int DataSetConnectParas(const VKODC_ConnectParas* paras);
 int DataGetConnectStatistics(VKODC_Statistics* statistics);

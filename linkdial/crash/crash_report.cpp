@@ -1,6 +1,7 @@
 #include "linkdial/crash/crash_report.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -214,12 +215,18 @@ void WriteDump(EXCEPTION_POINTERS* pointers) {
     if (g_file == INVALID_HANDLE_VALUE)
         return;
     if (HMODULE dbghelp = ::LoadLibraryW(L"DbgHelp.dll")) {
-        // The layouts of the dump call, as the debugging helper library defines them.
+        // The exception information of the dump call. The debugging helper library packs its dump
+        // structures to 4 bytes, so on x86_64 the pointer follows the thread id directly.
+#pragma pack(push, 4)
         struct ExceptionInformation {
             DWORD ThreadId;
             EXCEPTION_POINTERS* ExceptionPointers;
             BOOL ClientPointers;
         };
+#pragma pack(pop)
+        static_assert(offsetof(ExceptionInformation, ExceptionPointers) == 4 &&
+                          sizeof(ExceptionInformation) == 8 + sizeof(void*),
+                      "dump exception information layout");
         using WriteDumpFn = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, int, ExceptionInformation*, void*, void*);
         auto writeDump = reinterpret_cast<WriteDumpFn>(
             reinterpret_cast<void*>(::GetProcAddress(dbghelp, "MiniDumpWriteDump")));
@@ -279,6 +286,13 @@ bool VKOCCrash_SectionOf(const void* address, DWORD& section, DWORD& offset) {
 }
 
 LONG WINAPI VKOCCrash_UnhandledExceptionFilter(EXCEPTION_POINTERS* pointers) {
+    // A fault while the report is being written (a broken dump library, say) comes back here on the
+    // same thread; writing again would only fault again, for ever.
+    static volatile LONG writerThread = 0;
+    const LONG self = static_cast<LONG>(::GetCurrentThreadId());
+    if (writerThread == self)
+        return EXCEPTION_CONTINUE_SEARCH;
+    ::InterlockedExchange(&writerThread, self);
     SYSTEMTIME t;
     ::GetLocalTime(&t);
     ::wsprintfW(g_reportPath, L"%s/%04d%02d%02d-%02d%02d%02d.txt", g_dumpDirectory, t.wYear, t.wMonth, t.wDay,
@@ -287,6 +301,7 @@ LONG WINAPI VKOCCrash_UnhandledExceptionFilter(EXCEPTION_POINTERS* pointers) {
                 t.wHour, t.wMinute, t.wSecond);
     WriteTextReport(pointers);
     WriteDump(pointers);
+    ::InterlockedExchange(&writerThread, 0);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
