@@ -61,6 +61,40 @@ TEST_F(Lifecycle, EveryExportAnswersNotInitWithoutManager) {
         EXPECT_EQ(call(), VKOBI_ERR_NOT_INIT) << name << " after VKOBI_Uninit";
 }
 
+TEST_F(Lifecycle, WithManagerNullPointersAndWrongStatesAreRefused) {
+    ASSERT_EQ(VKOBI_Init(&OnState, TempDirUtf8().c_str()), VKOBI_OK);
+    ASSERT_NE(VKOCBIManager::Current()->DataConnection(), nullptr);
+    VKOBI_ConnectParam param{};
+    VKOBI_ConnectStatistics statistics{};
+    VKOBI_ConnectInfo info{};
+    struct Case {
+        const char* call;
+        std::function<int()> run;
+        int expected;
+    } cases[] = {
+        {"DataConnect(null)", [] { return VKOBI_DataConnect(1, nullptr); }, VKOBI_ERR_INVALID_PARAM},
+        {"DataConnect(type 2)", [&] { return VKOBI_DataConnect(2, &param); }, VKOBI_ERR_INVALID_PARAM},
+        {"DataGetConnectStatistics(null)", [] { return VKOBI_DataGetConnectStatistics(nullptr); },
+         VKOBI_ERR_INVALID_PARAM},
+        {"DataGetConnectInfo(null)", [] { return VKOBI_DataGetConnectInfo(nullptr); },
+         VKOBI_ERR_INVALID_PARAM},
+        {"DataGetAPN(null)", [] { return VKOBI_DataGetAPN(nullptr); }, VKOBI_ERR_INVALID_PARAM},
+        {"DataGetConnectRecord(null count)",
+         [] { return VKOBI_DataGetConnectRecord(-1, -1, 0, nullptr, nullptr); }, VKOBI_ERR_INVALID_PARAM},
+        {"DataSetConnectRecord(null)", [] { return VKOBI_DataSetConnectRecord(1, nullptr); },
+         VKOBI_ERR_INVALID_PARAM},
+        {"DataGetStatisticsInfo(null)", [] { return VKOBI_DataGetStatisticsInfo(-1, -1, 0, nullptr); },
+         VKOBI_ERR_INVALID_PARAM},
+        // Idle: nothing to end, no statistics or addresses.
+        {"DataDisConnect while idle", [] { return VKOBI_DataDisConnect(); }, VKOBI_ERR_FAILED},
+        {"DataGetConnectStatistics while idle", [&] { return VKOBI_DataGetConnectStatistics(&statistics); },
+         VKOBI_ERR_FAILED},
+        {"DataGetConnectInfo while idle", [&] { return VKOBI_DataGetConnectInfo(&info); }, VKOBI_ERR_FAILED},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.run(), c.expected) << c.call;
+}
+
 TEST_F(Lifecycle, InitRefusesNullCallbackAndSecondInit) {
     EXPECT_EQ(VKOBI_Init(nullptr, TempDirUtf8().c_str()), VKOBI_ERR_INVALID_PARAM);
     EXPECT_EQ(VKOCBIManager::Current(), nullptr) << "nothing was created";
