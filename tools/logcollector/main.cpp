@@ -8,6 +8,9 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -45,6 +48,9 @@ int wmain(int argc, wchar_t** argv) {
             return Usage();
         }
     }
+
+    // Lines are printed exactly as they arrive, line feeds included.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
 
     WSADATA data;
     if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) {
