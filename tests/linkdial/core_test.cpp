@@ -206,7 +206,8 @@ TEST_F(CoreTest, SynchronousQueriesWithoutConnection) {
 TEST_F(CoreTest, InitTwiceKeepsCoreAndDestroyEndsIt) {
     EXPECT_EQ(VKODC_Init(nullptr), VKODC_ERROR_PARAS_UNVALID);
     EXPECT_EQ(VKODC_Init("elsewhere"), VKODC_OK); // the core exists: nothing changes
-    // The one registration still delivers each completion once.
+    // Registering again (as a later VKOBI_Init does with a core left running) adds no second delivery.
+    EXPECT_EQ(VKODC_RegisterCompletionCallback(&Record), VKODC_OK);
     ASSERT_EQ(VKODC_AsynRequest(VKODC_Request_DataDisconnect), VKODC_OK);
     EXPECT_EQ(Next().type, VKODC_Request_DataDisconnect);
     EXPECT_EQ(Next(500).type, -1);

@@ -8,10 +8,31 @@
 
 #include "linkdial/api/linkdial.h"
 #include "linkdial/api/manager.h"
+#include "linkdial/ppp/ras_standin.h"
+
+#include <atomic>
+#include <cstring>
 
 namespace {
 
 void VKOBI_CALL OnState(int, void*) {}
+
+// Counts the state changes the application sees, by new state.
+std::atomic<int> g_states[5];
+void VKOBI_CALL CountStates(int type, void* data) {
+    auto* info = static_cast<VKOBI_DataStateInfo*>(data);
+    if (type == VKOBI_CB_DATASTATE && info && info->ConnectState >= 0 && info->ConnectState < 5)
+        ++g_states[info->ConnectState];
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
+    for (DWORD waited = 0; waited < timeoutMs; waited += 10) {
+        if (done())
+            return true;
+        ::Sleep(10);
+    }
+    return done();
+}
 
 std::string TempDirUtf8() {
     std::wstring w = TEST_TEMP_DIR;
@@ -147,6 +168,35 @@ TEST_F(Lifecycle, RecordStoreIsLoadedFromTheApplicationPath) {
     EXPECT_EQ(Count(lines, "]: Load DB dll success\n"), 1u);
     EXPECT_EQ(Count(lines, "]: DB File Not Found\n"), 1u) << "no store file: start-up goes on without one";
     EXPECT_EQ(Count(lines, "]: Recbase Lib Destroy Finished\n"), 1u);
+}
+
+// The core outlives VKOBI_Uninit; the next VKOBI_Init registers with it again, and each completion must
+// still reach the application once.
+TEST_F(Lifecycle, SecondInitWithCoreLeftRunningReportsEachChangeOnce) {
+    ras::StandIn standIn;
+    ras::Install(&standIn);
+    ASSERT_EQ(VKOBI_Init(&OnState, TempDirUtf8().c_str()), VKOBI_OK);
+    ASSERT_EQ(VKOBI_Uninit(), VKOBI_OK);
+    for (auto& count : g_states)
+        count = 0;
+    ASSERT_EQ(VKOBI_Init(&CountStates, TempDirUtf8().c_str()), VKOBI_OK);
+
+    VKOBI_ConnectParam param{};
+    std::strcpy(param.DeviceName, "Test Modem");
+    std::strcpy(param.APN, "internet");
+    std::strcpy(param.PhoneNumber, "*99#");
+    param.AutoDNS = param.AutoPDP = 1;
+    ASSERT_EQ(VKOBI_DataConnect(VKOBI_CONNECT_TYPE_DIALUP, &param), VKOBI_OK);
+    ASSERT_TRUE(WaitFor([] { return g_states[VKOBI_DATA_STATE_CONNECTED] > 0; }));
+    ASSERT_EQ(VKOBI_DataDisConnect(), VKOBI_OK);
+    ASSERT_TRUE(WaitFor([] { return g_states[VKOBI_DATA_STATE_IDLE] > 0; }));
+    ::Sleep(300); // room for a duplicate to show
+    EXPECT_EQ(g_states[VKOBI_DATA_STATE_CONNECTING], 1);
+    EXPECT_EQ(g_states[VKOBI_DATA_STATE_CONNECTED], 1);
+    EXPECT_EQ(g_states[VKOBI_DATA_STATE_DISCONNECTING], 1);
+    EXPECT_EQ(g_states[VKOBI_DATA_STATE_IDLE], 1);
+    ASSERT_EQ(VKOBI_Uninit(), VKOBI_OK);
+    ras::Install(nullptr);
 }
 
 TEST_F(Lifecycle, InitAfterUninitWorksAgainAndTheCrashHandlerIsInstalledOnce) {
