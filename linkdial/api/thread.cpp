@@ -20,12 +20,20 @@ VKOCThread::~VKOCThread() {
 
 DWORD WINAPI VKOCThread::StartRoutine(LPVOID param) {
     auto* self = static_cast<VKOCThread*>(param);
+    // Every thread of the library keeps the library loaded while it runs: the core outlives
+    // VKOBI_Uninit, and an application that then unloads the library must not pull the code out from
+    // under a thread that still waits for a message or a link event.
+    HMODULE pinned = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                         reinterpret_cast<LPCWSTR>(&VKOCThread::StartRoutine), &pinned);
     // The message queue must exist before the starter learns that the thread runs, or its first
     // PostThreadMessage could fail.
     MSG msg;
     ::PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     ::SetEvent(self->record_->started);
     self->Run();
+    if (pinned)
+        ::FreeLibraryAndExitThread(pinned, 0);
     return 0;
 }
 

@@ -1,6 +1,9 @@
-// Stands in for the companion application in the crash-report test: loads linkdial.dll from its own
-// folder like the application does, calls VKOBI_Init with the given application path, then crashes.
-//   linkdial_crash_host <access|raise> <application path>
+// Stands in for the companion application: loads linkdial.dll from its own folder like the application
+// does, calls VKOBI_Init with the given application path, then
+//   access, raise: crashes (an access violation, or an exception of its own code);
+//   unload:        calls VKOBI_Uninit and unloads the library; exits 0 when the library's threads kept
+//                  it loaded, 6 when it is gone.
+//   linkdial_crash_host <access|raise|unload> <application path>
 #include <windows.h>
 
 #include <cstdio>
@@ -38,6 +41,16 @@ int wmain(int argc, wchar_t** argv) {
     if (init(&OnState, path.c_str()) != VKOBI_OK)
         return 5;
     std::fflush(stdout);
+    if (std::wstring(argv[1]) == L"unload") {
+        using UninitFn = int(VKOBI_CALL*)();
+        auto uninit =
+            reinterpret_cast<UninitFn>(reinterpret_cast<void*>(::GetProcAddress(library, "VKOBI_Uninit")));
+        if (!uninit || uninit() != VKOBI_OK)
+            return 7;
+        ::FreeLibrary(library);
+        ::Sleep(200);
+        return ::GetModuleHandleW(L"linkdial.dll") ? 0 : 6;
+    }
     if (std::wstring(argv[1]) == L"raise")
         ::RaiseException(0xE0000001, 0, 0, nullptr);
     volatile int* nowhere = nullptr;

@@ -201,6 +201,13 @@ TEST(CrashReport, NestedRecordsAndRuntimeErrorsInTheCurrentReport) {
               std::vector<std::string>{"Exception: Call Pure Function"});
 }
 
+// Not a crash report, but the same host: the request core outlives VKOBI_Uninit, so an application that
+// unloads the library afterwards must find it kept loaded by the core's threads rather than pulled away
+// from under them.
+TEST(LibraryUnload, ThreadsKeepTheLibraryLoadedAfterUninit) {
+    EXPECT_EQ(RunHost(L"unload", Dir(L"unload")), 0u);
+}
+
 TEST(CrashReport, NamesAndSections) {
     EXPECT_EQ(VKOCCrash_ExceptionName(0xC00000FD), L"EXCEPTION_STACK_OVERFLOW");
     EXPECT_EQ(VKOCCrash_ExceptionName(0x80000003), L"EXCEPTION_BREAKPOINT");
