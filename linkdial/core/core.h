@@ -184,7 +184,8 @@ private:
 // Core functions.
 int VKODC_Init(const char* workPath);
 int VKODC_Destroy();
-// Appends the upper layer's completion callback (VKODC_AsynRequest_Callback).
+// Appends the upper layer's completion callback (VKODC_AsynRequest_Callback), unless it is already in
+// the list: each completion is delivered once to each callback.
 int VKODC_RegisterCallback();
 // Appends any completion callback: the same list, for tools and tests that watch the core directly.
 int VKODC_RegisterCompletionCallback(VKODC_CompletionCallback callback);

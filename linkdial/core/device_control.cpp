@@ -28,6 +28,11 @@ void VKOCServicePack::AddCallback(VKODC_CompletionCallback callback) {
         VKO_PLAIN("servicePack    create app pack");
         callbacks_ = new std::vector<VKODC_CompletionCallback>;
     }
+    // A core left running by an earlier VKOBI_Uninit is registered with again by the next VKOBI_Init;
+    // a second entry would deliver every completion twice (two state reports, two saved records).
+    for (VKODC_CompletionCallback known : *callbacks_)
+        if (known == callback)
+            return;
     callbacks_->push_back(callback);
 }
 

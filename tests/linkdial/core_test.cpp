@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "linkdial/core/core.h"
+#include "linkdial/ppp/ras_standin.h"
 
 namespace {
 
@@ -109,6 +110,76 @@ TEST_F(CoreTest, ConnectCompletesOnWorkerAndClearsBusy) {
     EXPECT_TRUE(LogHas(lines, "DCService    ppp connect done "));
 }
 
+VKODC_ConnectParas UsableParas() {
+    VKODC_ConnectParas paras{};
+    std::strcpy(paras.DeviceName, "Test Modem");
+    std::strcpy(paras.APN, "internet");
+    std::strcpy(paras.PhoneNumber, "*99#");
+    return paras;
+}
+
+// Dials against the scripted RAS whose dial never completes, so that the request stays in progress.
+class CoreDialTest : public CoreTest {
+protected:
+    void SetUp() override {
+        ras::StandIn::Script script;
+        script.dialNeverEnds = true;
+        standIn.SetScript(script);
+        ras::Install(&standIn);
+        CoreTest::SetUp();
+        VKODC_ConnectParas paras = UsableParas();
+        ASSERT_EQ(DataSetConnectParas(&paras), VKODC_OK);
+    }
+    void TearDown() override {
+        CoreTest::TearDown();
+        ras::Install(nullptr);
+    }
+    // Waits (bounded) until the stand-in has been asked to dial.
+    bool DialStarted() {
+        for (int i = 0; i < 500; ++i) {
+            if (standIn.DialCount() > 0)
+                return true;
+            ::Sleep(10);
+        }
+        return false;
+    }
+    ras::StandIn standIn;
+};
+
+TEST_F(CoreDialTest, SecondConnectIsBusyUntilTheFirstCompletes) {
+    ASSERT_EQ(VKODC_AsynRequest(VKODC_Request_PppConnect), VKODC_OK);
+    ASSERT_TRUE(DialStarted());
+    EXPECT_EQ(VKODC_AsynRequest(VKODC_Request_PppConnect), VKODC_ERROR_BUSY);
+    int32_t status = 0;
+    EXPECT_EQ(DataGetConnectStatus(&status), VKODC_ERROR_BUSY); // the synchronous checks see it too
+    EXPECT_TRUE(LogHas(collector.Lines(), "DCService    asyn request, device busy"));
+
+    // A cancel is accepted while the dial holds the flag; it releases the dial, which fails.
+    ASSERT_EQ(VKODC_AsynRequest(VKODC_Request_DataCancelConnect), VKODC_OK);
+    // The two complete on different threads, in either order.
+    Completion first = Next(), second = Next();
+    if (first.type > second.type)
+        std::swap(first, second);
+    EXPECT_EQ(first.type, VKODC_Request_PppConnect);
+    EXPECT_NE(first.result, VKODC_OK);
+    EXPECT_EQ(second.type, VKODC_Request_DataCancelConnect);
+    EXPECT_EQ(second.result, VKODC_OK);
+
+    // Both completed: the device is free again.
+    EXPECT_EQ(DataGetConnectStatus(&status), VKODC_OK);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(CoreDialTest, DestroyAfterCancelWaitsForBothCompletions) {
+    ASSERT_EQ(VKODC_AsynRequest(VKODC_Request_PppConnect), VKODC_OK);
+    ASSERT_TRUE(DialStarted());
+    // The suspend path cancels before it destroys the core; the tear-down then finds both workers done.
+    ASSERT_EQ(VKODC_AsynRequest(VKODC_Request_DataCancelConnect), VKODC_OK);
+    EXPECT_EQ(VKODC_Destroy(), VKODC_OK);
+    std::lock_guard<std::mutex> hold(g_mutex);
+    ASSERT_EQ(g_completions.size(), 2u) << "every accepted request completed before the core went";
+}
+
 TEST_F(CoreTest, NullPointersAreRefused) {
     EXPECT_EQ(DataSetConnectParas(nullptr), VKODC_ERROR_PARAS_UNVALID);
     EXPECT_EQ(DataGetConnectStatistics(nullptr), VKODC_ERROR_PARAS_UNVALID);
@@ -135,7 +206,8 @@ TEST_F(CoreTest, SynchronousQueriesWithoutConnection) {
 TEST_F(CoreTest, InitTwiceKeepsCoreAndDestroyEndsIt) {
     EXPECT_EQ(VKODC_Init(nullptr), VKODC_ERROR_PARAS_UNVALID);
     EXPECT_EQ(VKODC_Init("elsewhere"), VKODC_OK); // the core exists: nothing changes
-    // The one registration still delivers each completion once.
+    // Registering again (as a later VKOBI_Init does with a core left running) adds no second delivery.
+    EXPECT_EQ(VKODC_RegisterCompletionCallback(&Record), VKODC_OK);
     ASSERT_EQ(VKODC_AsynRequest(VKODC_Request_DataDisconnect), VKODC_OK);
     EXPECT_EQ(Next().type, VKODC_Request_DataDisconnect);
     EXPECT_EQ(Next(500).type, -1);
