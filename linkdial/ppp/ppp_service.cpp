@@ -335,9 +335,8 @@ void VKOCPppServiceImpl::Run() {
 }
 
 int VKOCPppServiceImpl::HangUp() {
-    ras::HConn h = conn_;
-    if (!h)
-        return VKODC_OK;
+    // A dial under way ends as failed, also one whose handle RAS has not handed back yet: its own
+    // failure path then hangs that handle up.
     {
         VKOCLockGuard hold(dialLock_);
         dialResult_ = ras::kStateDisconnected;
@@ -345,6 +344,9 @@ int VKOCPppServiceImpl::HangUp() {
         if (dialDone_)
             ::SetEvent(dialDone_);
     }
+    ras::HConn h = conn_;
+    if (!h)
+        return VKODC_OK;
     if (monitorRunning_.exchange(false) && stopEvent_)
         ::SetEvent(stopEvent_);
     ras::Api& api = ras::Current();

@@ -1,9 +1,26 @@
 // Several threads on the exports while connections are made, ended and cancelled: bounded in time, and
 // every thread must come back.
+#include "tests/linkdial/udp_listener.h" // Windows Sockets before windows.h
+
 #include <atomic>
+#include <cctype>
 #include <thread>
 
 #include "tests/linkdial_connection/linkdial_fixture.h"
+
+namespace {
+
+// "hh:mm:ss:mmm  VKOLogTrace:  " ... line feed, nothing else in between.
+bool IsWholeLine(const std::string& l) {
+    if (l.size() < 29 || l.back() != '\n' || l.find('\n') != l.size() - 1)
+        return false;
+    for (size_t i : {0, 1, 3, 4, 6, 7, 9, 10, 11})
+        if (!std::isdigit(static_cast<unsigned char>(l[i])))
+            return false;
+    return l.compare(12, 16, "  VKOLogTrace:  ") == 0;
+}
+
+} // namespace
 
 TEST_F(LinkdialTest, ExportsFromManyThreadsWhileConnectionsCycle) {
     ras::StandInScript s;
@@ -11,6 +28,8 @@ TEST_F(LinkdialTest, ExportsFromManyThreadsWhileConnectionsCycle) {
     ras_.SetScript(s);
     std::atomic<bool> stop{false};
     std::atomic<int> calls{0};
+    UdpListener listener;
+    PointLogChannelAt(TEST_TEMP_DIR, listener.Port());
 
     auto cycler = [&] {
         VKOBI_ConnectParam p = DefaultParam();
@@ -74,6 +93,15 @@ TEST_F(LinkdialTest, ExportsFromManyThreadsWhileConnectionsCycle) {
     }
     joiner.join();
     EXPECT_GT(calls.load(), 100);
+
+    // Lines from all those threads arrive whole: none cut, none run into another.
+    std::vector<std::string> lines = listener.Lines(500);
+    VKOLog_Teardown();
+    EXPECT_GT(lines.size(), 100u);
+    size_t broken = 0;
+    for (const std::string& l : lines)
+        broken += !IsWholeLine(l);
+    EXPECT_EQ(broken, 0u);
 
     // The library is still usable and settles to idle.
     ASSERT_TRUE(Eventually(
