@@ -323,14 +323,16 @@ void VKOCPppServiceImpl::Run() {
     }
     HANDLE waits[2] = {stopEvent_, notify};
     DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    ::CloseHandle(notify);
+    // Cleared before the target is told: a connection made again from its handlers gets a monitor of
+    // its own (started once this thread has ended).
+    monitorRunning_ = false;
     if (which == WAIT_OBJECT_0 + 1) {
         conn_ = nullptr;
         VKOCLockGuard hold(targetLock_);
         if (target_)
             target_->PppServiceNotifyAbnormalDisconnect();
     }
-    ::CloseHandle(notify);
-    monitorRunning_ = false;
     VKO_PLAIN("VKOCPppServiceImpl    monitor thread quit");
 }
 

@@ -142,7 +142,9 @@ TEST_F(PppTest, StatisticsRatesAndElapsedTime) {
     ras_.DropLink();
     ::Sleep(200); // the monitor has seen it and cleared the handle
     EXPECT_EQ(Comp().GetStatistics(&st), VKODC_ERROR_RAS);
+    const int hangUps = ras_.HangUpCount();
     EXPECT_EQ(Comp().DisConnect(), VKODC_OK);
+    EXPECT_EQ(ras_.HangUpCount(), hangUps); // nothing left for RAS to hang up
 }
 
 TEST(PppAddress, DottedTextBecomesFourBytes) {
