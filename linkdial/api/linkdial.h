@@ -61,10 +61,16 @@ enum { VKOBI_MODEM_NAME_SIZE = 128 };
 
 typedef void(VKOBI_CALL* VKOBI_Callback)(int type, void* data);
 
-// The 32-bit layout: 4-byte alignment, 8 for 64-bit members. 64-bit members are declared with an
-// explicit 8-byte alignment so that i686 (where GCC aligns them to 4 inside structures) matches too.
+// The 32-bit layout: 4-byte alignment, 8 for 64-bit members. The explicit 8-byte alignment keeps that
+// true for compilers that would align 64-bit members to 4 inside structures; Microsoft's compilers
+// align them to 8 already.
+#if defined(__GNUC__)
 typedef uint64_t VKOBI_U64 __attribute__((aligned(8)));
 typedef int64_t VKOBI_I64 __attribute__((aligned(8)));
+#else
+typedef uint64_t VKOBI_U64;
+typedef int64_t VKOBI_I64;
+#endif
 
 typedef struct VKOBI_ConnectParam {
     char DeviceName[256];

@@ -158,6 +158,49 @@ TEST(CrashReport, WithoutLogsFolderTheReportGoesToTheApplicationPath) {
                       nullptr);
 }
 
+// In this process, with a chain of two exception records: one block per record, then the runtime-error
+// handlers overwrite the same report.
+TEST(CrashReport, NestedRecordsAndRuntimeErrorsInTheCurrentReport) {
+    std::wstring dir = Dir(L"in_process");
+    Clear(dir);
+    VKOCCrash_Install(std::string(dir.begin(), dir.end()).c_str());
+    VKOCCrash_PureCall(); // no report yet: nowhere to write
+    EXPECT_TRUE(FilesLike(dir, L"*.txt").empty());
+
+    EXCEPTION_RECORD inner{}, outer{};
+    inner.ExceptionCode = 0xC0000094;
+    inner.ExceptionAddress = reinterpret_cast<void*>(&VKOCCrash_SectionOf);
+    outer.ExceptionCode = 0xC0000005;
+    outer.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
+    outer.ExceptionAddress = reinterpret_cast<void*>(&VKOCCrash_ExceptionName);
+    outer.ExceptionRecord = &inner;
+    CONTEXT context{};
+    ::RtlCaptureContext(&context);
+    EXCEPTION_POINTERS pointers{&outer, &context};
+    EXPECT_EQ(VKOCCrash_UnhandledExceptionFilter(&pointers), EXCEPTION_CONTINUE_SEARCH);
+
+    std::vector<std::wstring> reports = FilesLike(dir, L"*.txt");
+    ASSERT_EQ(reports.size(), 1u);
+    std::vector<std::string> lines = ReportLines(ReadBytes(dir + L"\\" + reports[0]));
+    ASSERT_EQ(lines.size(), 22u); // two blocks of six, then the common part
+    EXPECT_EQ(lines[2], "ExceptionCode: C0000005   EXCEPTION_ACCESS_VIOLATION");
+    EXPECT_EQ(lines[5], "ExceptionFlags: 00000001");
+    EXPECT_EQ(lines[6], std::string(55, '='));
+    EXPECT_EQ(lines[8], "ExceptionCode: C0000094   EXCEPTION_INT_DIVIDE_BY_ZERO");
+    EXPECT_EQ(lines[10].substr(0, 13), "Section: 01  ");
+    EXPECT_EQ(lines[12], std::string(55, '='));
+    EXPECT_EQ(FilesLike(dir, L"*.dmp").size(), 1u);
+
+    VKOCCrash_InvalidParameter(L"p != 0", L"Parse", L"parse.cpp", 42, 0);
+    lines = ReportLines(ReadBytes(dir + L"\\" + reports[0]));
+    std::vector<std::string> expected = {"Exception: Invalid Parameter", "Expression: p != 0",
+                                         "Function: Parse", "File: parse.cpp", "File: 42"};
+    EXPECT_EQ(lines, expected);
+    VKOCCrash_PureCall();
+    EXPECT_EQ(ReportLines(ReadBytes(dir + L"\\" + reports[0])),
+              std::vector<std::string>{"Exception: Call Pure Function"});
+}
+
 TEST(CrashReport, NamesAndSections) {
     EXPECT_EQ(VKOCCrash_ExceptionName(0xC00000FD), L"EXCEPTION_STACK_OVERFLOW");
     EXPECT_EQ(VKOCCrash_ExceptionName(0x80000003), L"EXCEPTION_BREAKPOINT");
