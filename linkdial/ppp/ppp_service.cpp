@@ -323,21 +323,22 @@ void VKOCPppServiceImpl::Run() {
     }
     HANDLE waits[2] = {stopEvent_, notify};
     DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    ::CloseHandle(notify);
+    // Cleared before the target is told: a connection made again from its handlers gets a monitor of
+    // its own (started once this thread has ended).
+    monitorRunning_ = false;
     if (which == WAIT_OBJECT_0 + 1) {
         conn_ = nullptr;
         VKOCLockGuard hold(targetLock_);
         if (target_)
             target_->PppServiceNotifyAbnormalDisconnect();
     }
-    ::CloseHandle(notify);
-    monitorRunning_ = false;
     VKO_PLAIN("VKOCPppServiceImpl    monitor thread quit");
 }
 
 int VKOCPppServiceImpl::HangUp() {
-    ras::HConn h = conn_;
-    if (!h)
-        return VKODC_OK;
+    // A dial under way ends as failed, also one whose handle RAS has not handed back yet: its own
+    // failure path then hangs that handle up.
     {
         VKOCLockGuard hold(dialLock_);
         dialResult_ = ras::kStateDisconnected;
@@ -345,6 +346,9 @@ int VKOCPppServiceImpl::HangUp() {
         if (dialDone_)
             ::SetEvent(dialDone_);
     }
+    ras::HConn h = conn_;
+    if (!h)
+        return VKODC_OK;
     if (monitorRunning_.exchange(false) && stopEvent_)
         ::SetEvent(stopEvent_);
     ras::Api& api = ras::Current();

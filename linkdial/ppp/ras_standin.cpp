@@ -235,7 +235,7 @@ DWORD StandIn::HangUp(HConn h) {
         answer = script_.hangUpAnswers.front();
         script_.hangUpAnswers.pop_front();
     }
-    if (answer == 0 || answer == kErrorNoConnection) {
+    if (answer == 0 || answer == kErrorNoConnection || answer == kErrorInvalidHandle) {
         ForgetLocked(it->second);
         it->second.pollsLeft = script_.statusPollsAfterHangUp;
         ++dialGeneration_; // a dial still reporting states falls silent
