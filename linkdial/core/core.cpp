@@ -161,7 +161,9 @@ int VKODC_Destroy() {
     return result;
 }
 
-int VKODC_RegisterCallback() { return VKODC_RegisterCompletionCallback(&VKODC_AsynRequest_Callback); }
+int VKODC_RegisterCallback() {
+    return VKODC_RegisterCompletionCallback(&VKODC_AsynRequest_Callback);
+}
 
 int VKODC_RegisterCompletionCallback(VKODC_CompletionCallback callback) {
     VKODC_InFlight call;
