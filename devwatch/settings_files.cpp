@@ -13,20 +13,6 @@ namespace {
 
 constexpr int kMaxFolderBytes = 260;
 
-// The folder in the ANSI code page. A folder with characters the code page cannot hold gets no path at
-// all: a best-fit substitute could name another, existing file.
-std::string AnsiFolder(const std::wstring& folder) {
-    if (folder.empty())
-        return {};
-    char buffer[kMaxFolderBytes + 1] = {};
-    BOOL lossy = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder.c_str(), static_cast<int>(folder.size()),
-                                buffer, kMaxFolderBytes, nullptr, &lossy);
-    if (n <= 0 || lossy)
-        return {};
-    return std::string(buffer, static_cast<size_t>(n));
-}
-
 std::string Under(const std::string& folder, const char* relative) {
     return folder.empty() ? std::string() : folder + relative;
 }
@@ -66,8 +52,26 @@ TiXmlElement* Child(TiXmlNode* parent, const char* name) {
 
 } // namespace
 
+// A folder with characters the code page cannot hold gets no path at all: a best-fit substitute could
+// name another, existing file. A UTF-8 system code page takes neither the best-fit flag nor the
+// question whether a substitute was used (the conversion fails outright with them); there only text
+// that is not UTF-16 at all is refused.
+std::string FolderInCodePage(const std::wstring& folder, unsigned codePage) {
+    if (folder.empty())
+        return {};
+    char buffer[kMaxFolderBytes + 1] = {};
+    const bool utf8 = codePage == CP_UTF8;
+    BOOL lossy = FALSE;
+    int n = WideCharToMultiByte(codePage, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, folder.c_str(),
+                                static_cast<int>(folder.size()), buffer, kMaxFolderBytes, nullptr,
+                                utf8 ? nullptr : &lossy);
+    if (n <= 0 || lossy)
+        return {};
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
 SettingsFiles::SettingsFiles(const std::wstring& programFolder) {
-    const std::string folder = AnsiFolder(programFolder);
+    const std::string folder = FolderInCodePage(programFolder, GetACP());
     hardwareIdPath_ = Under(folder, "HardwareID.XML");
     guiConfigPath_ = Under(folder, "..\\RunEnv\\PlugIn\\PlugXParvel_GUI\\ConfigFiles\\GUICfg.xml");
 }

@@ -24,6 +24,10 @@ private:
     std::string guiConfigPath_;
 };
 
+// `folder` in the 8-bit code page `codePage` (the system's ANSI code page for the settings paths), at
+// most 260 bytes; empty when it does not fit or has no exact form there.
+std::string FolderInCodePage(const std::wstring& folder, unsigned codePage);
+
 // Longest hardware-ID prefix taken from one "ID" entry.
 constexpr size_t kMaxListedIdChars = 255;
 

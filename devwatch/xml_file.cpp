@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace devwatch {
@@ -35,6 +36,21 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
         return false;
     content.resize(got);
     return true;
+}
+
+// Line ends as the XML library's own file loader leaves them: CR LF and lone CR become LF.
+void NormalizeLineEnds(std::string& text) {
+    size_t out = 0;
+    for (size_t in = 0; in < text.size(); ++in) {
+        if (text[in] == '\r') {
+            text[out++] = '\n';
+            if (in + 1 < text.size() && text[in + 1] == '\n')
+                ++in;
+        } else {
+            text[out++] = text[in];
+        }
+    }
+    text.resize(out);
 }
 
 } // namespace
@@ -89,10 +105,16 @@ int XmlNestingDepth(const std::string& text, int stopAbove) {
 }
 
 bool LoadXmlFile(TiXmlDocument& doc, const std::string& path) {
+    // The text checked is the text parsed: opening the file a second time for the parser would let a
+    // file rewritten in between reach it unchecked.
     std::string content;
     bool ok = !path.empty() && ReadWholeFile(path, content) &&
-              XmlNestingDepth(content, kMaxXmlNesting) <= kMaxXmlNesting &&
-              doc.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING);
+              XmlNestingDepth(content, kMaxXmlNesting) <= kMaxXmlNesting;
+    if (ok) {
+        NormalizeLineEnds(content);
+        doc.Parse(content.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        ok = !doc.Error();
+    }
     if (!ok) {
         doc.Clear();
         LogLine(L"LoadFile Fail");
@@ -100,9 +122,20 @@ bool LoadXmlFile(TiXmlDocument& doc, const std::string& path) {
     return ok;
 }
 
+bool WriteXmlDocument(const TiXmlDocument& doc, const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
+        return false;
+    bool written = doc.SaveFile(file);
+    // A small document sits in the stream's buffer until the flush, so a full disk may show up only
+    // here; the library's own save ignores what closing the file reports.
+    written = std::fflush(file) == 0 && written;
+    return std::fclose(file) == 0 && written;
+}
+
 bool SaveXmlFile(const TiXmlDocument& doc, const std::string& path) {
     const std::string temporary = path + ".new";
-    if (!doc.SaveFile(temporary.c_str())) {
+    if (!WriteXmlDocument(doc, temporary)) {
         DeleteFileA(temporary.c_str());
         return false;
     }

@@ -15,6 +15,9 @@ constexpr int kMaxXmlNesting = 200;
 // when it is missing, refused or malformed. `doc` is then empty.
 bool LoadXmlFile(TiXmlDocument& doc, const std::string& path);
 
+// Writes `doc` to `path` as the XML library saves it; false unless every byte reached the file.
+bool WriteXmlDocument(const TiXmlDocument& doc, const std::string& path);
+
 // Writes `doc` to `path` through a temporary file beside it, so a failed write never leaves a cut file.
 bool SaveXmlFile(const TiXmlDocument& doc, const std::string& path);
 

@@ -1,6 +1,7 @@
 // The real devwatch.exe under Wine: a scripted device tree named by DEVWATCH_DEVICE_SCRIPT, device
 // changes sent to its hidden window, its debug output read with the capture library and the programs it
 // started read from the stand-ins' records.
+#include "devwatch/parvel_process.h"
 #include "tests/devwatch/installation_fixture.h"
 #include "tools/dbgcap/capture.h"
 
@@ -118,6 +119,17 @@ std::vector<std::wstring> Programs(const std::vector<StartRecord>& records) {
     return out;
 }
 
+// A stand-in Parvel.exe still ending would make the next arrival a no-op (the application already
+// runs); a test that expects a second start waits for the first to be gone (at most 10 s).
+bool WaitUntilParvelEnded() {
+    for (int waited = 0; waited < 10000; waited += 20) {
+        if (!devwatch::IsParvelRunning())
+            return true;
+        Sleep(20);
+    }
+    return false;
+}
+
 size_t CountOf(const std::vector<std::wstring>& all, const std::wstring& item) {
     return static_cast<size_t>(std::count(all.begin(), all.end(), item));
 }
@@ -156,6 +168,7 @@ TEST(WatcherProgram, PhonePresentAtStartUpThenUnplugAndReplug) {
     inst.WriteDevices(kKeyboard);
     ASSERT_TRUE(watcher.DeviceNodesChanged());
     // Plugged in again: a new arrival.
+    ASSERT_TRUE(WaitUntilParvelEnded());
     inst.WriteDevices(std::string(kKeyboard) + kAdbPhone);
     ASSERT_TRUE(watcher.DeviceNodesChanged());
 
@@ -210,6 +223,8 @@ TEST(WatcherProgram, AnswerOneSwitchesAutoStartOnForLaterArrivals) {
     EXPECT_NE(std::string::npos, inst.ReadGuiConfig().find("<AutoStart>True</AutoStart>"));
 
     // The phone switches to its debug-bridge mode: its storage node goes, a new node comes.
+    ASSERT_EQ(3u, inst.WaitForStarts(3).size());
+    ASSERT_TRUE(WaitUntilParvelEnded());
     inst.WriteDevices(kAdbPhone);
     ASSERT_TRUE(watcher.DeviceNodesChanged());
     EXPECT_EQ(0u, watcher.Close().exitCode);

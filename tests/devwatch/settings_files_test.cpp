@@ -166,6 +166,31 @@ TEST(GuiSettings, FailedSaveLeavesTheFileWhole) {
     RemoveDirectoryW(temporary.c_str());
 }
 
+TEST(GuiSettings, WriteFailingAtTheFlushIsAFailure) {
+    TiXmlDocument doc;
+    doc.Parse("<Config_GUI><AutoStart>True</AutoStart></Config_GUI>");
+    ASSERT_FALSE(doc.Error());
+    // The device takes the open and refuses every byte, as a full disk does: the document is not saved,
+    // and replacing the file with it would lose the application's settings.
+    EXPECT_FALSE(devwatch::WriteXmlDocument(doc, "Z:\\dev\\full"));
+    Installation inst(L"writedoc");
+    const std::wstring path = inst.Root() + L"doc.xml";
+    ASSERT_TRUE(devwatch::WriteXmlDocument(doc, Narrow(path)));
+    EXPECT_NE(std::string::npos, ReadFileBytes(path).find("<AutoStart>True</AutoStart>"));
+}
+
+TEST(GuiSettings, FileWithCarriageReturnsIsReadAndRewritten) {
+    Installation inst(L"crlf");
+    SettingsFiles settings(inst.Bin());
+    inst.WriteGuiConfig(
+        "<Config_GUI>\r\n  <AutoStart>False\r\n</AutoStart>\r\n  <WebApp>1</WebApp>\r</Config_GUI>\r\n");
+    EXPECT_FALSE(settings.IsAutoStart());
+    settings.SetAutoStartTrue();
+    EXPECT_TRUE(settings.IsAutoStart());
+    const std::string saved = inst.ReadGuiConfig();
+    EXPECT_NE(std::string::npos, saved.find("<WebApp>1</WebApp>")) << saved;
+}
+
 TEST(SettingsDefaults, MissingOrUnusableFilesGiveTheDefaults) {
     const std::string deep(100000, '<');
     std::string nested;
@@ -220,6 +245,27 @@ TEST(SettingsDefaults, FolderWithoutAnAnsiFormReadsNothing) {
     EXPECT_TRUE(settings.IsAutoStart());
     SettingsFiles tooLong(std::wstring(300, L'x') + L"\\");
     EXPECT_TRUE(tooLong.IsAutoStart());
+}
+
+TEST(SettingsDefaults, FolderInTheSystemCodePage) {
+    const struct {
+        const char* name;
+        std::wstring folder;
+        unsigned codePage;
+        std::string path; // empty: no path, the defaults apply
+    } cases[] = {
+        {"plain", L"C:\\Parvel\\Bin\\", 1252, "C:\\Parvel\\Bin\\"},
+        {"in the code page", L"C:\\Caf\u00e9\\", 1252, "C:\\Caf\xE9\\"},
+        {"not in the code page", L"C:\\\u4e2d\\", 1252, ""},
+        {"best fit only", L"C:\\\u0100bc\\", 1252, ""},
+        {"UTF-8 system code page", L"C:\\\u4e2d\\", CP_UTF8, "C:\\\xE4\xB8\xAD\\"},
+        {"UTF-8, half a character", std::wstring(L"C:\\") + wchar_t(0xD800) + L"\\", CP_UTF8, ""},
+        {"longer than 260 bytes", std::wstring(261, L'x'), 1252, ""},
+        {"260 bytes", std::wstring(260, L'x'), 1252, std::string(260, 'x')},
+        {"UTF-8 longer than 260 bytes", std::wstring(90, L'\u4e2d'), CP_UTF8, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.path, devwatch::FolderInCodePage(c.folder, c.codePage)) << c.name;
 }
 
 TEST(XmlNesting, CountsElementsOnly) {
