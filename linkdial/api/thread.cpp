@@ -1,0 +1,106 @@
+#include "linkdial/api/thread.h"
+
+struct VKOCThread::ThreadRecord {
+    HANDLE thread = nullptr;
+    DWORD id = 0;
+    HANDLE started = nullptr; // manual reset; set by the new thread before Run
+};
+
+VKOCThread::VKOCThread() : record_(new ThreadRecord) {
+    record_->started = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
+
+VKOCThread::~VKOCThread() {
+    if (record_->thread)
+        ::CloseHandle(record_->thread);
+    if (record_->started)
+        ::CloseHandle(record_->started);
+    delete record_;
+}
+
+DWORD WINAPI VKOCThread::StartRoutine(LPVOID param) {
+    auto* self = static_cast<VKOCThread*>(param);
+    // Every thread of the library keeps the library loaded while it runs: the core outlives
+    // VKOBI_Uninit, and an application that then unloads the library must not pull the code out from
+    // under a thread that still waits for a message or a link event.
+    HMODULE pinned = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                         reinterpret_cast<LPCWSTR>(&VKOCThread::StartRoutine), &pinned);
+    // The message queue must exist before the starter learns that the thread runs, or its first
+    // PostThreadMessage could fail.
+    MSG msg;
+    ::PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    ::SetEvent(self->record_->started);
+    self->Run();
+    if (pinned)
+        ::FreeLibraryAndExitThread(pinned, 0);
+    return 0;
+}
+
+void VKOCThread::ReleaseEndedThread() {
+    if (!record_->thread)
+        return;
+    // The previous thread has finished its work and at most logs its last line; it touches nothing of
+    // the object once Run has returned. A thread replacing itself cannot wait for itself.
+    if (record_->id != ::GetCurrentThreadId())
+        ::WaitForSingleObject(record_->thread, INFINITE);
+    ::CloseHandle(record_->thread);
+    record_->thread = nullptr;
+    record_->id = 0;
+}
+
+bool VKOCThread::Start() {
+    ReleaseEndedThread();
+    if (record_->started)
+        ::ResetEvent(record_->started);
+    DWORD id = 0;
+    HANDLE thread = ::CreateThread(nullptr, 0, &VKOCThread::StartRoutine, this, 0, &id);
+    if (!thread)
+        return false;
+    record_->thread = thread;
+    record_->id = id;
+    if (record_->started)
+        ::WaitForSingleObject(record_->started, 2000);
+    return true;
+}
+
+void VKOCThread::Stop() {
+    if (!record_->thread)
+        return;
+    if (::WaitForSingleObject(record_->thread, 0) == WAIT_OBJECT_0) { // ended by itself
+        ::CloseHandle(record_->thread);
+        record_->thread = nullptr;
+        record_->id = 0;
+        return;
+    }
+    bool posted = false;
+    for (int attempt = 0; attempt < 10 && !posted; ++attempt) {
+        posted = ::PostThreadMessageW(record_->id, WM_THREAD_QUIT, 0, 0) != FALSE;
+        if (!posted)
+            ::Sleep(100);
+    }
+    if (posted && record_->id != ::GetCurrentThreadId())
+        ::WaitForSingleObject(record_->thread, INFINITE);
+    ::CloseHandle(record_->thread);
+    record_->thread = nullptr;
+    record_->id = 0;
+}
+
+bool VKOCThread::PostThreadMsg(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (::PostThreadMessageW(record_->id, message, wParam, lParam))
+        return true;
+    for (int retry = 0; retry < 10; ++retry) {
+        ::Sleep(100);
+        if (::PostThreadMessageW(record_->id, message, wParam, lParam))
+            return true;
+    }
+    return false;
+}
+
+DWORD VKOCThread::ThreadId() const {
+    return record_->id;
+}
+
+bool VKOCThread::IsRunning() const {
+    return record_->thread && ::WaitForSingleObject(record_->thread, 0) == WAIT_TIMEOUT;
+}

@@ -1,0 +1,79 @@
+// VKOCBIDataConnectBase: the upper layer's connection object. It turns the connection exports into core
+// requests, keeps the connection state and the live statistics, reacts to the core's completions,
+// watches an established connection with a once-a-second timer on its own thread, keeps the connection
+// records (records/) and reports every state change to the application through the manager.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "linkdial/api/linkdial.h"
+#include "linkdial/api/lock.h"
+#include "linkdial/api/manager.h"
+#include "linkdial/api/thread.h"
+#include "linkdial/core/core.h"
+
+enum : UINT { WM_STATE_CHECK_TICK = 4025 };
+
+class VKOCBIDataConnectBase : public VKOCThread, public VKOCBIBase {
+public:
+    VKOCBIDataConnectBase();
+    ~VKOCBIDataConnectBase() override;
+
+    virtual int VKOBI_DataConnect(int32_t connectType, VKOBI_ConnectParam* param);
+    virtual int VKOBI_DataDisConnect();
+    virtual int VKOBI_DataGetConnectStatistics(VKOBI_ConnectStatistics* out);
+    virtual int VKOBI_DataGetConnectInfo(VKOBI_ConnectInfo* out);
+    virtual int VKOBI_DataSetAPN(VKOBI_APNInfo apn);
+    virtual int VKOBI_DataGetAPN(VKOBI_APNInfo* out);
+    virtual int VKOBI_DataGetConnectRecord(int64_t startTime, int64_t endTime, int32_t type, int32_t* count,
+                                           VKOBI_ConnectRecord* records);
+    virtual int VKOBI_DataSetConnectRecord(int32_t count, VKOBI_ConnectRecord* records);
+    virtual int VKOBI_DataDeleteConnectRecord(int32_t recordId);
+    virtual int VKOBI_DataGetStatisticsInfo(int64_t startTime, int64_t endTime, int32_t type,
+                                            VKOBI_StatisticsInfo* out);
+    virtual void UpdateDataState(const VKOBI_DataStateInfo& info);
+    virtual void OnDataConnecting(const std::string& apn, int32_t type);
+
+    void UpdateDataState(int32_t state);
+
+    // Completions from the core (VKODC_AsynRequest_Callback).
+    void OnReceiveConnectRequestCallback(int result);
+    void OnReceiveDisconnectRequestCallback(int result);
+    void OnReceiveCancelRequestCallback(int result);
+    void OnReceiveAbnormalAbortCallback();
+
+    int32_t ConnectState();
+
+protected:
+    void Run() override; // the state-check timer
+
+private:
+    int RasConnect(const VKOBI_ConnectParam& param);
+    void WriteConnectParamToLog(const VKODC_ConnectParas& paras);
+    void __GetConnectStatistics();
+    bool GetRealConnectState(int32_t& status);
+    bool CheckAbnormalDisconnect();
+    void OnAbnormalDisconnect();
+    void Report(int32_t state, int32_t reason);
+    void SignalDisconnectFinished();
+
+    // Records (records/connection_records.cpp).
+    void SyncRecordFromDB();
+    void GetAllConnectRecord();
+    void AddNewDataRecord();
+    bool MatchDataRecord(int32_t type, const VKOBI_ConnectRecord& record, int64_t startTime, int64_t endTime);
+
+    std::string recordText_; // the record's second text; empty
+    std::string apn_;
+    int64_t startTime_ = 0;
+    int32_t connectType_ = -1;
+    int32_t connectState_ = VKOBI_DATA_STATE_IDLE;
+    VKOBI_ConnectStatistics statistics_{};
+    std::atomic<int32_t> tickCount_{0};
+    VKOCCriticalSection dataLock_;
+    VKOCCriticalSection statLock_;
+    VKOCCriticalSection recordLock_;
+    int32_t recordReserved_ = 0;
+};

@@ -1,0 +1,223 @@
+// The core: the lower layer of the library. It accepts asynchronous requests (dial, hang up, cancel),
+// carries them out on worker threads and reports each completion to the registered callbacks; a few
+// synchronous functions answer questions about the connection. All functions return a core result code
+// (VKODC_...); the upper layer translates it with TranslateCoreResult.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "linkdial/api/lock.h"
+#include "linkdial/api/thread.h"
+
+// Core result codes this core produces.
+enum {
+    VKODC_OK = 0,
+    VKODC_ERROR_NOT_INIT = 1,
+    VKODC_ERROR_NOT_PPP = 4,
+    VKODC_ERROR_BUSY = 5,
+    VKODC_ERROR_PARAS_UNVALID = 13,
+    VKODC_ERROR_BUFFER_NOT_ENOUGH = 14,
+    VKODC_ERROR_DEVICE_NOT_INSERT = 18,
+    VKODC_ERROR_HANGUP = 24,
+    VKODC_ERROR_RAS = 27,
+    VKODC_ERROR_SYSTEM = 30,
+};
+
+// Request types: the number the upper layer passes and completions report. Only PppConnect,
+// DataDisconnect and DataCancelConnect are carried out here.
+enum {
+    VKODC_Request_DeviceSearch = 0,
+    VKODC_Request_DeviceUseDefault = 1,
+    VKODC_Request_DeviceInit = 2,
+    VKODC_Request_DeviceOnline = 3,
+    VKODC_Request_DeviceOffline = 4,
+    VKODC_Request_PbLoad = 5,
+    VKODC_Request_SMSLoad = 6,
+    VKODC_Request_OperatorNetSearchAuto = 7,
+    VKODC_Request_OperatorNetSearchManual = 8,
+    VKODC_Request_Ndis51Connect = 9,
+    VKODC_Request_EcmConnect = 10,
+    VKODC_Request_PppConnect = 11,
+    VKODC_Request_DataDisconnect = 12,
+    VKODC_Request_DataCancelConnect = 13,
+    VKODC_Request_TDWlan_Connect = 14,
+    // Never requested: completed with 0 when RAS reports that an established link was lost.
+    VKODC_Notify_DataAbnormalAbort = 15,
+};
+
+// Connection types held by the device control.
+enum { VKODC_CONNECT_TYPE_PPP = 11, VKODC_CONNECT_TYPE_NONE = 12 };
+
+// One row of the request table: type, the thread message that carries it, its name in log lines.
+struct VKODC_RequestInfo {
+    int type;
+    unsigned id;
+    const char* name;
+};
+// The row of a type or of a thread message id; null when there is none.
+const VKODC_RequestInfo* VKODC_FindRequestByType(int type);
+const VKODC_RequestInfo* VKODC_FindRequestById(unsigned id);
+
+// Structures between the two layers: fixed-size zero-terminated UTF-8 texts.
+struct VKODC_ConnectParas {
+    char DeviceName[128];
+    char APN[101];
+    char PhoneNumber[64];
+    char UserName[128];
+    char PassWord[128];
+    int32_t PdpType;
+    int32_t AuthType;
+    int32_t MTU;
+    bool ManuSetDNS;
+    char PreferredDNS[65];
+    char AlternateDNS[65];
+    bool ManuSetPDP;
+    char PdpAddress[32];
+    bool ManuSetNBNS;
+    char PreferredNBNS[65];
+    char AlternateNBNS[65];
+    bool NbnsEnabled;
+    bool DnsNegotiation;
+};
+
+struct VKODC_Statistics {
+    uint64_t bytesXmited;
+    uint64_t bytesRcved;
+    uint32_t bytesRecRate;
+    uint32_t bytesSendRate;
+    uint32_t elapsedMilliseconds;
+    uint32_t hours;
+    uint32_t minutes;
+    uint32_t seconds;
+};
+
+struct VKODC_IPInfo {
+    char IpAddress[64];
+    char Gateway[64];
+    char PreferredDNS[64];
+    char AlternateDNS[64];
+};
+
+struct VKODC_APN {
+    int32_t CID;
+    int32_t PDPType;
+    char APN[101];
+    char PDPAddress[32];
+};
+
+static_assert(offsetof(VKODC_ConnectParas, PdpType) == 552 &&
+                  offsetof(VKODC_ConnectParas, ManuSetDNS) == 564 &&
+                  offsetof(VKODC_ConnectParas, PdpAddress) == 696 &&
+                  offsetof(VKODC_ConnectParas, DnsNegotiation) == 860 && sizeof(VKODC_ConnectParas) == 864,
+              "VKODC_ConnectParas layout");
+static_assert(offsetof(VKODC_Statistics, bytesRecRate) == 16 && offsetof(VKODC_Statistics, seconds) == 36 &&
+                  sizeof(VKODC_Statistics) == 40,
+              "VKODC_Statistics layout");
+static_assert(offsetof(VKODC_IPInfo, AlternateDNS) == 192 && sizeof(VKODC_IPInfo) == 256,
+              "VKODC_IPInfo layout");
+static_assert(offsetof(VKODC_APN, APN) == 8 && offsetof(VKODC_APN, PDPAddress) == 109 &&
+                  sizeof(VKODC_APN) == 144,
+              "VKODC_APN layout");
+
+// The connection parameter set the device control keeps (copied from VKODC_ConnectParas).
+struct VKOCConnectParaSet {
+    std::string DeviceName;
+    std::string Unused; // a text nothing fills
+    std::string APN;
+    std::string PhoneNumber;
+    std::string UserName;
+    std::string PassWord;
+    int32_t PdpType = 0;
+    int32_t AuthType = 0;
+    int32_t MTU = 0;
+    bool ManuSetDNS = false;
+    std::string PreferredDNS;
+    std::string AlternateDNS;
+    bool ManuSetPDP = false;
+    std::string PdpAddress;
+    bool ManuSetNBNS = false;
+    std::string PreferredNBNS;
+    std::string AlternateNBNS;
+    bool NbnsEnabled = false;
+    bool DnsNegotiation = false;
+};
+
+// Completion callback: (request type, core result).
+typedef void (*VKODC_CompletionCallback)(int type, int result);
+
+class VKOCPppServiceImpl; // the PPP layer (linkdial/ppp/)
+class VKOCPppComp;
+class VKOCDeviceControl;
+
+// What the device control shares with the PPP layer.
+class VKOCServicePack {
+public:
+    explicit VKOCServicePack(VKOCDeviceControl& control) : control_(control) {}
+    ~VKOCServicePack();
+    VKOCServicePack(const VKOCServicePack&) = delete;
+    VKOCServicePack& operator=(const VKOCServicePack&) = delete;
+
+    // The PPP service, created on first use.
+    VKOCPppServiceImpl& PppService();
+    VKOCPppServiceImpl* PppServiceIfCreated() const { return pppService_; }
+    void AddCallback(VKODC_CompletionCallback callback);
+    void SetWorkPath(const std::string& path);
+    std::string WorkPath() const;
+    // Completes a request: clears the busy flag, logs, and calls every registered callback, in the order
+    // of registration, on the current thread. The link monitor uses it for VKODC_Notify_DataAbnormalAbort.
+    void Complete(int type, int result);
+
+private:
+    friend class VKOCDeviceControl;
+    std::vector<VKODC_CompletionCallback> CallbacksCopy();
+
+    VKOCDeviceControl& control_;
+    VKOCPppServiceImpl* pppService_ = nullptr;
+    std::vector<VKODC_CompletionCallback>* callbacks_ = nullptr;
+    std::string workPath_;
+    mutable VKOCCriticalSection lock_; // guards the members above, never held across a call out
+};
+
+// Core functions.
+int VKODC_Init(const char* workPath);
+int VKODC_Destroy();
+// Appends the upper layer's completion callback (VKODC_AsynRequest_Callback), unless it is already in
+// the list: each completion is delivered once to each callback.
+int VKODC_RegisterCallback();
+// Appends any completion callback: the same list, for tools and tests that watch the core directly.
+int VKODC_RegisterCompletionCallback(VKODC_CompletionCallback callback);
+int VKODC_AsynRequest(int type);
+int DataSetConnectParas(const VKODC_ConnectParas* paras);
+int DataGetConnectStatistics(VKODC_Statistics* statistics);
+int DataGetConnectIPInfo(VKODC_IPInfo* info);
+int DataGetConnectStatus(int32_t* status);
+int DataSetAPN(const VKODC_APN* apn);
+int DataGetCurrAPN(VKODC_APN* apn);
+// text: 1024 bytes; receives the UTF-8 text of the last RAS error; returns its number.
+int PppGetLastErr(char* text);
+// Modem enumeration (linkdial/modem/): count in = capacity, out = number; names: 128-byte slots.
+int VKODC_GetDeviceModems(int32_t* count, char (*names)[128]);
+
+// Brackets a core function by the in-flight counter, so that VKODC_Destroy waits until it has left.
+// Entered() is false when there is no core; the function then returns VKODC_ERROR_NOT_INIT. Control()
+// is the device control of the core that was entered (null when it has none).
+class VKODC_InFlight {
+public:
+    VKODC_InFlight();
+    ~VKODC_InFlight();
+    VKODC_InFlight(const VKODC_InFlight&) = delete;
+    VKODC_InFlight& operator=(const VKODC_InFlight&) = delete;
+    bool Entered() const { return entered_; }
+    VKOCDeviceControl* Control() const { return control_; }
+
+private:
+    bool entered_ = false;
+    VKOCDeviceControl* control_ = nullptr;
+};
+
+// The state checks of the synchronous functions, in their order: no device control 1, device-present
+// flag not set 18, busy flag set 5; otherwise 0.
+int VKODC_StateChecks(VKOCDeviceControl* control);

@@ -1,0 +1,75 @@
+// The core's inner objects: the device control (worker thread, flags, parameter set, PPP objects) and
+// the worker that carries out a disconnect or cancel on a thread of its own.
+#pragma once
+
+#include "linkdial/core/core.h"
+
+class VKOCDeviceControl;
+
+class VKOCDataCancel : public VKOCThread {
+public:
+    explicit VKOCDataCancel(VKOCDeviceControl& control) : control_(control) {}
+    ~VKOCDataCancel() override;
+    // Stores the type (disconnect or cancel) and starts a fresh thread that carries it out.
+    void HandOver(int type);
+
+protected:
+    void Run() override;
+
+private:
+    VKOCDeviceControl& control_;
+    int type_ = VKODC_Request_DataCancelConnect;
+};
+
+class VKOCDeviceControl : public VKOCThread {
+public:
+    VKOCDeviceControl();
+    ~VKOCDeviceControl() override;
+
+    VKOCServicePack& Pack() { return pack_; }
+    // The PPP component, created on first use.
+    VKOCPppComp& PppComp();
+    void DestroyPppComp();
+
+    void SetParas(const VKOCConnectParaSet& paras);
+    VKOCConnectParaSet Paras();
+    int ConnectionType();
+    void SetConnectionType(int type);
+
+    bool Busy();
+    void SetBusy(bool busy);
+    // Sets the busy flag unless it is already set; false then.
+    bool TrySetBusy();
+    bool DevicePresent();
+    void SetDevicePresent(bool present);
+
+    // Hands a disconnect or cancel to the disconnect/cancel worker.
+    void HandOverDisconnect(int type);
+    // The disconnect procedure for a type 12 or 13, on the calling thread.
+    void Disconnect(int type);
+    void Complete(int type, int result);
+
+protected:
+    void Run() override;
+
+private:
+    VKOCServicePack pack_;
+    VKOCPppComp* pppComp_ = nullptr;
+    VKOCConnectParaSet paras_;
+    int connectionType_ = VKODC_CONNECT_TYPE_NONE;
+    bool busy_ = false;
+    bool devicePresent_ = false;
+    std::vector<VKOCDataCancel*> workers_; // disconnect/cancel workers, released once their thread ended
+    VKOCCriticalSection objectsLock_;      // PPP component, parameter set, connection type, worker
+    VKOCCriticalSection busyLock_;
+    VKOCCriticalSection deviceLock_;
+};
+
+// The core container: holds the device control; no thread is ever started for it.
+class VKOCDeviceService : public VKOCThread {
+public:
+    VKOCDeviceControl* control = nullptr;
+
+protected:
+    void Run() override {}
+};
