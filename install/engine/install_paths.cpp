@@ -127,6 +127,10 @@ int InstallEngine::SetDstPath(std::wstring& path) {
         if (!sub.empty() && !EndsWith(m_dst_path, L"\\" + sub))
             m_dst_path += sub;
         parent = m_dst_path.substr(0, m_dst_path.size() - sub.size());
+        // The setup folder and the payload are copied into the destination: a destination inside
+        // them would receive copies of itself without end.
+        if (IsSameOrInside(m_dst_path, m_src_path) || IsSameOrInside(m_dst_path, m_src_path + L"..\\data\\"))
+            return kPathInvalid;
     } else {
         std::wstring element;
         if (!MatchProductSubPath(m_dst_path, element))

@@ -1,0 +1,1 @@
+#include "tests/install_engine/engine_fixture.h"
