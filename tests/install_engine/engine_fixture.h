@@ -4,6 +4,8 @@
 #pragma once
 
 #include "install/engine/install_engine.h"
+#include "common/scope_guards.h"
+#include "install/config/tiny_lua.h"
 
 #include <gtest/gtest.h>
 
