@@ -82,6 +82,17 @@ TEST_F(DestinationPath, UninstallModeUsesAWorkFolderUnderTheGivenFolder) {
     EXPECT_EQ(scratch_ + L"Temp\\" + kGuid + L"\\", engine.m_dst_path);
     EXPECT_TRUE(FolderExists(engine.m_dst_path));
     EXPECT_EQ(scratch_ + L"Root\\", engine.m_src_path);
+
+    // Started from any other folder there is no install root (so nothing will be removed).
+    const std::wstring elsewhere = scratch_ + L"Parvel\\abcdefghi\\";
+    CreateDirectoryW((scratch_ + L"Parvel").c_str(), nullptr);
+    CopyFolder(setup_, elsewhere);
+    SetProgramFolderForTesting(elsewhere);
+    InstallEngine other;
+    ASSERT_EQ(kPathAccepted, other.SetDstPath(temp));
+    EXPECT_TRUE(other.m_src_path.empty());
+    other.clear_dir();
+    EXPECT_TRUE(FolderExists(elsewhere));
 }
 
 TEST_F(DestinationPath, CheckPathJudgesTypedText) {
