@@ -122,6 +122,23 @@ void RemoveTree(const std::wstring& path) {
     RemoveDirectoryW(folder.c_str());
 }
 
+std::string ListTree(const std::wstring& path) {
+    std::string listing;
+    WIN32_FIND_DATAW data;
+    guard::Find find(FindFirstFileW((WithSlash(path) + L"*").c_str(), &data));
+    if (!find)
+        return listing;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        listing += WideToUtf8(WithSlash(path) + name) + "\n";
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            listing += ListTree(WithSlash(path) + name);
+    } while (FindNextFileW(find.get(), &data));
+    return listing;
+}
+
 std::wstring ShellFolder(int csidl) {
     wchar_t buffer[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE);

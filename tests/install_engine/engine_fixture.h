@@ -51,6 +51,8 @@ std::string ReadBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 void CopyFolder(const std::wstring& from, const std::wstring& to);
 void RemoveTree(const std::wstring& path);
+// Every file and folder below `path`, one per line (for failure messages).
+std::string ListTree(const std::wstring& path);
 std::wstring WithSlash(const std::wstring& path);
 std::wstring ShellFolder(int csidl);
 std::wstring TempFolder();

@@ -260,7 +260,7 @@ TEST_F(RoundTrip, UninstallFromSetupRunRemovesTheRecordedCopy) {
                                           {0, 70, 100, L"UnInstall_Software", kOwner},
                                           {0, 100, 100, L"UnInstall_Finish", kOwner}};
     EXPECT_EQ(expected, Reports());
-    EXPECT_FALSE(FolderExists(root));
+    EXPECT_FALSE(FolderExists(root)) << ListTree(root);
     EXPECT_FALSE(KeyExists(Record()));
     std::wstring run;
     DWORD type = 0;
