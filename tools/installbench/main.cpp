@@ -150,7 +150,14 @@ bool Generate(const std::wstring& sample, const std::wstring& medium, int mb, in
     return true;
 }
 
-void NoProgress(int, int, int, std::wstring, HWND) {}
+// The receiver only notes when each row began, so the rows' shares can be printed afterwards.
+std::vector<std::pair<std::wstring, LARGE_INTEGER>> g_rows;
+
+void NoProgress(int, int from, int to, std::wstring key, HWND) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    g_rows.emplace_back(std::to_wstring(from) + L"-" + std::to_wstring(to) + L" " + key, now);
+}
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     LARGE_INTEGER frequency;
@@ -170,8 +177,12 @@ double EngineRun(const std::wstring& medium, const std::wstring& parent) {
     engine.m_options = 0;
     LARGE_INTEGER from, to;
     QueryPerformanceCounter(&from);
+    g_rows.clear();
     engine.start(nullptr);
     QueryPerformanceCounter(&to);
+    for (size_t i = 0; i + 1 < g_rows.size(); ++i)
+        printf("    %-32ls %.2f s\n", g_rows[i].first.c_str(),
+               Seconds(g_rows[i].second, g_rows[i + 1].second));
     engine.clear_regs(); // leave no record of the benchmark behind
     return Seconds(from, to);
 }
