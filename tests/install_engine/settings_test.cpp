@@ -119,7 +119,9 @@ TEST_F(SettingsFiles, BackupStartsInAnEmptyFolderAndOnlyWhenAsked) {
     EXPECT_TRUE(FileExists(backup + L"Init-Language.ini"));
 }
 
-TEST_F(SettingsFiles, CoverInstallOverACopyWithoutTheBatchFileTakesItFromTheSetupFolder) {
+// An older copy without the batch file gets it from the setup medium: from its "install" sub-folder,
+// or else from the setup folder itself, where the medium carries it.
+TEST_F(SettingsFiles, CoverInstallOverACopyWithoutTheBatchFileTakesItFromTheSetupMedium) {
     InstallFlag = 2;
     InstallEngine& engine = Prepared();
     engine.m_options = kOptBackupSettings;
@@ -127,6 +129,13 @@ TEST_F(SettingsFiles, CoverInstallOverACopyWithoutTheBatchFileTakesItFromTheSetu
     EXPECT_TRUE(engine.backup_configs());
     EXPECT_TRUE(FileExists(root_ + L"Uninstall\\BackupConfig.bat"));
     EXPECT_TRUE(FileExists(BackupFolder() + L"SaveSetting.ini"));
+
+    CreateDirectoryW((setup_ + L"install").c_str(), nullptr);
+    WriteBytes(setup_ + L"install\\BackupConfig.bat", "@echo sub-folder> \"%~1from-install.txt\"\r\n");
+    DeleteFileW((root_ + L"Uninstall\\BackupConfig.bat").c_str());
+    EXPECT_TRUE(engine.backup_configs());
+    EXPECT_TRUE(FileExists(BackupFolder() + L"from-install.txt"));
+    EXPECT_FALSE(FileExists(BackupFolder() + L"SaveSetting.ini"));
 }
 
 // The backup folder is emptied first: names that do not make a folder of its own must not empty the
