@@ -104,3 +104,22 @@ TEST_F(ConfigWriter, FailuresAreReportedAndLeaveTheFileWhole) {
     EXPECT_FALSE(SaveConfigValue(L"Current_Language", L"ru", config_));
     EXPECT_EQ(original_, testsupport::ReadBytes(config_));
 }
+
+TEST_F(ConfigWriter, WhatDoesNotFitItsBufferIsRefusedNotStoredCut) {
+    ASSERT_TRUE(SaveConfigValue(L"Publisher", std::wstring(1023, L'p'), config_));
+    EXPECT_EQ(std::wstring(1023, L'p'), Read(L"Publisher"));
+    const std::string stored = testsupport::ReadBytes(config_);
+
+    struct {
+        std::wstring key, value, file;
+    } const cases[] = {
+        {L"Publisher", std::wstring(1024, L'q'), config_},
+        {L"Publisher", std::wstring(342, L'\u4E2D'), config_}, // 1026 bytes in UTF-8
+        {std::wstring(256, L'K'), L"v", config_},
+        {L"Publisher", L"v", folder_ + L"configs\\" + std::wstring(1024, L'a') + L".lua"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(SaveConfigValue(c.key, c.value, c.file)) << c.key.size() << " " << c.value.size();
+        EXPECT_EQ(stored, testsupport::ReadBytes(config_));
+    }
+}
