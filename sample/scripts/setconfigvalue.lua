@@ -108,6 +108,13 @@ function setconfigsvalue(file, key, value)
         error('not a configuration key: ' .. key)
     end
     local text = read_all(file)
+    -- A byte-order mark (editors on Windows add one) is kept in front of the file, but it is no part of
+    -- the first line's assignment, and a script loaded from a string does not skip it.
+    local bom = ''
+    if text:sub(1, 3) == '\239\187\191' then
+        bom = '\239\187\191'
+        text = text:sub(4)
+    end
     local lines = split_lines(text)
     local found = false
     for i, line in ipairs(lines) do
@@ -129,5 +136,5 @@ function setconfigsvalue(file, key, value)
     if not yields(rewritten, file, key, value) then
         error('the assignment of ' .. key .. ' in ' .. file .. ' cannot be rewritten; file left as it was')
     end
-    replace_file(file, rewritten)
+    replace_file(file, bom .. rewritten)
 end

@@ -87,6 +87,14 @@ TEST_F(ConfigWriter, AnAssignmentOverSeveralLinesIsLeftAloneRatherThanBroken) {
     EXPECT_EQ(L"2", Read(L"B"));
 }
 
+TEST_F(ConfigWriter, AFileSavedWithAByteOrderMarkIsRewrittenAndKeepsIt) {
+    const std::string bom = "\xEF\xBB\xBF";
+    testsupport::WriteBytes(config_, bom + "Current_Language = \"en\"\r\nSoftwareName = \"S\"\r\n");
+    ASSERT_TRUE(SaveConfigValue(L"Current_Language", L"fr", config_));
+    EXPECT_EQ(bom + "Current_Language = \"fr\"\r\nSoftwareName = \"S\"\r\n", testsupport::ReadBytes(config_));
+    EXPECT_EQ(L"fr", Read(L"Current_Language"));
+}
+
 TEST_F(ConfigWriter, FailuresAreReportedAndLeaveTheFileWhole) {
     // A folder where the writer's temporary file would go makes the write fail before anything moves.
     const std::wstring blocker = config_ + L".new";
