@@ -95,6 +95,14 @@ TEST_F(ConfigWriter, AFileSavedWithAByteOrderMarkIsRewrittenAndKeepsIt) {
     EXPECT_EQ(L"fr", Read(L"Current_Language"));
 }
 
+TEST_F(ConfigWriter, ALineWithASecondAssignmentIsNotRewrittenAway) {
+    const std::string text = "Current_Language = \"en\"; SoftwareName = \"S\"\nA = \"1\"\n";
+    testsupport::WriteBytes(config_, text);
+    EXPECT_FALSE(SaveConfigValue(L"Current_Language", L"fr", config_));
+    EXPECT_EQ(text, testsupport::ReadBytes(config_));
+    EXPECT_EQ(L"S", Read(L"SoftwareName"));
+}
+
 TEST_F(ConfigWriter, FailuresAreReportedAndLeaveTheFileWhole) {
     // A folder where the writer's temporary file would go makes the write fail before anything moves.
     const std::wstring blocker = config_ + L".new";
