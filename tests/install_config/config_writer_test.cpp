@@ -79,12 +79,24 @@ TEST_F(ConfigWriter, AwkwardValuesSurviveTheRoundTrip) {
     }
 }
 
-TEST_F(ConfigWriter, AnAssignmentOverSeveralLinesIsLeftAloneRatherThanBroken) {
-    const std::string text = "A = \"1\"\nLong = [[first\nsecond]]\nB = \"2\"\n";
-    testsupport::WriteBytes(config_, text);
-    EXPECT_FALSE(SaveConfigValue(L"Long", L"short", config_));
-    EXPECT_EQ(text, testsupport::ReadBytes(config_));
-    EXPECT_EQ(L"2", Read(L"B"));
+TEST_F(ConfigWriter, AssignmentsALineByLineRewriteWouldBreakAreLeftAlone) {
+    // The value spans several lines, or the line also sets another value that would be lost.
+    struct {
+        const char* text;
+        const wchar_t* key;
+        const wchar_t* otherKey;
+        const wchar_t* otherValue;
+    } const cases[] = {
+        {"A = \"1\"\nLong = [[first\nsecond]]\nB = \"2\"\n", L"Long", L"B", L"2"},
+        {"Current_Language = \"en\"; SoftwareName = \"S\"\nA = \"1\"\n", L"Current_Language", L"SoftwareName",
+         L"S"},
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteBytes(config_, c.text);
+        EXPECT_FALSE(SaveConfigValue(c.key, L"short", config_)) << c.text;
+        EXPECT_EQ(c.text, testsupport::ReadBytes(config_));
+        EXPECT_EQ(c.otherValue, Read(c.otherKey));
+    }
 }
 
 TEST_F(ConfigWriter, AFileSavedWithAByteOrderMarkIsRewrittenAndKeepsIt) {
@@ -93,14 +105,6 @@ TEST_F(ConfigWriter, AFileSavedWithAByteOrderMarkIsRewrittenAndKeepsIt) {
     ASSERT_TRUE(SaveConfigValue(L"Current_Language", L"fr", config_));
     EXPECT_EQ(bom + "Current_Language = \"fr\"\r\nSoftwareName = \"S\"\r\n", testsupport::ReadBytes(config_));
     EXPECT_EQ(L"fr", Read(L"Current_Language"));
-}
-
-TEST_F(ConfigWriter, ALineWithASecondAssignmentIsNotRewrittenAway) {
-    const std::string text = "Current_Language = \"en\"; SoftwareName = \"S\"\nA = \"1\"\n";
-    testsupport::WriteBytes(config_, text);
-    EXPECT_FALSE(SaveConfigValue(L"Current_Language", L"fr", config_));
-    EXPECT_EQ(text, testsupport::ReadBytes(config_));
-    EXPECT_EQ(L"S", Read(L"SoftwareName"));
 }
 
 TEST_F(ConfigWriter, FailuresAreReportedAndLeaveTheFileWhole) {
