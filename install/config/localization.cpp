@@ -123,6 +123,8 @@ int GetLangText(const std::wstring& key, std::wstring& text) {
     constexpr size_t kValueBytes = 1023;
     const std::string name = WideToUtf8(key);
     const std::string script = PathToAnsi(State().script);
+    if (!FitsInBuffer(name, kKeyBufferBytes) || !FitsInBuffer(script, kTextScriptBufferBytes))
+        return -1;
     char buffer[kValueBytes + 1] = {};
     size_t length = kValueBytes;
     int status = ReadGlobalString(script.c_str(), name.c_str(), buffer, &length);

@@ -235,11 +235,18 @@ int ReadGlobalString(const char* file, const char* name, char* buffer, size_t* l
     return req.status;
 }
 
+bool FitsInBuffer(const std::string& converted, size_t bufferBytes) {
+    return converted.size() < bufferBytes;
+}
+
 int GetConfigs(std::wstring& out, const std::wstring& key) {
     constexpr size_t kValueBytes = 1023;
     char buffer[kValueBytes + 1] = {};
     size_t length = kValueBytes;
     const std::string name = WideToUtf8(key);
+    // A key cut to fit would name another global: it is simply not there.
+    if (!FitsInBuffer(name, kKeyBufferBytes))
+        return -1;
     if (ReadGlobalString(ConfigScriptPath().c_str(), name.c_str(), buffer, &length) != kLuaReadOk)
         return -1;
     out = Utf8ToWide(std::string(buffer, length));
@@ -247,8 +254,16 @@ int GetConfigs(std::wstring& out, const std::wstring& key) {
 }
 
 BOOL SaveConfigValue(const std::wstring& key, const std::wstring& value, const std::wstring& file) {
-    return WriteConfigValue(WriterScriptPath().c_str(), PathToAnsi(file).c_str(), WideToUtf8(key).c_str(),
-                            WideToUtf8(value).c_str()) == kLuaWriteOk;
+    const std::string ansiFile = PathToAnsi(file);
+    const std::string utf8Key = WideToUtf8(key);
+    const std::string utf8Value = WideToUtf8(value);
+    // Cutting any of them would store a shortened value, under a wrong key or in a wrong file, and still
+    // report success.
+    if (!FitsInBuffer(ansiFile, kWriteFileBufferBytes) || !FitsInBuffer(utf8Key, kKeyBufferBytes) ||
+        !FitsInBuffer(utf8Value, kWriteValueBufferBytes))
+        return FALSE;
+    return WriteConfigValue(WriterScriptPath().c_str(), ansiFile.c_str(), utf8Key.c_str(),
+                            utf8Value.c_str()) == kLuaWriteOk;
 }
 
 void SplitString(std::wstring text, wchar_t delimiter, std::vector<std::wstring>& out, BOOL dropDelimiter) {

@@ -17,6 +17,15 @@ enum LuaReadStatus {
     kLuaTooLong = 5,      // longer than *length (or no buffer); *length = the value's byte length
 };
 
+// Sizes of the buffers keys, paths and values cross into Lua in, terminator included. Whatever does
+// not fit is refused, never cut.
+constexpr size_t kKeyBufferBytes = 256;
+constexpr size_t kTextScriptBufferBytes = 256; // path of a localize script
+constexpr size_t kWriteFileBufferBytes = 1024;
+constexpr size_t kWriteValueBufferBytes = 1024;
+// True when the converted text and its terminator fit a buffer of that many bytes.
+bool FitsInBuffer(const std::string& converted, size_t bufferBytes);
+
 // Runs `file` (ANSI code page path) with no libraries opened and reads global `name` (UTF-8).
 // `buffer` must hold *length + 1 zero-filled bytes.
 int ReadGlobalString(const char* file, const char* name, char* buffer, size_t* length);

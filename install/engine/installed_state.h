@@ -9,7 +9,7 @@
 void GetUninstallRecordNames(std::wstring& key, std::wstring& guid);
 
 // 1 if the record has a readable "AppVersion" (version = its text, or empty when it is too long for
-// 255 characters), else 0 and version empty.
+// 255 characters), else 0 and version left as it was.
 int IsAlreadyInstalled(std::wstring& version);
 
 // "InstallLocation" of the record (with its trailing backslash): its length, or 0 when there is none or

@@ -5,7 +5,8 @@
 -- one line) is replaced in place, keeping its indentation and line ending; when the key has none, one
 -- is appended. The new text is written to a temporary file beside the original and only then moved in
 -- its place, so a failure leaves the old file (never a truncated one). The new text is checked first: it
--- must still run and yield the value. Any failure raises an error and leaves the file untouched.
+-- must still run, yield the value and keep every other value. Any failure raises an error and leaves the
+-- file untouched.
 
 local function quote(value)
     -- Lua string literal on one line: control bytes as decimal escapes, UTF-8 bytes as they are.
@@ -42,12 +43,49 @@ local function assigned_name(line)
     return nil
 end
 
-local function yields(text, name, key, value)
-    -- The rewritten script must still run on its own (no library, as install.exe reads it) and give the
-    -- new value; an assignment spanning several lines, for one, cannot be replaced line by line.
+local function globals_of(text, name)
+    -- The globals the script sets when it runs on its own (no library, as install.exe reads it), or nil
+    -- when it does not run.
     local env = {}
     local chunk = load(text, '=' .. name, 't', env)
-    return chunk ~= nil and pcall(chunk) and env[key] == value
+    if chunk == nil or not pcall(chunk) then
+        return nil
+    end
+    return env
+end
+
+local function same(a, b)
+    -- Tables and functions are new objects on every run: their kind is what can be compared.
+    if type(a) == 'table' or type(a) == 'function' then
+        return type(a) == type(b)
+    end
+    return a == b
+end
+
+local function keeps_the_rest(before, after, key)
+    for k, v in pairs(before) do
+        if k ~= key and not same(v, after[k]) then
+            return false
+        end
+    end
+    for k in pairs(after) do
+        if k ~= key and before[k] == nil then
+            return false
+        end
+    end
+    return true
+end
+
+local function yields(original, text, name, key, value)
+    -- The rewritten script must still run and give the new value, and every other value as it was: an
+    -- assignment spanning several lines cannot be replaced line by line, and a line holding a second
+    -- assignment must not lose it.
+    local after = globals_of(text, name)
+    if after == nil or after[key] ~= value then
+        return false
+    end
+    local before = globals_of(original, name)
+    return before == nil or keeps_the_rest(before, after, key)
 end
 
 local function read_all(path)
@@ -108,6 +146,13 @@ function setconfigsvalue(file, key, value)
         error('not a configuration key: ' .. key)
     end
     local text = read_all(file)
+    -- A byte-order mark (editors on Windows add one) is kept in front of the file, but it is no part of
+    -- the first line's assignment, and a script loaded from a string does not skip it.
+    local bom = ''
+    if text:sub(1, 3) == '\239\187\191' then
+        bom = '\239\187\191'
+        text = text:sub(4)
+    end
     local lines = split_lines(text)
     local found = false
     for i, line in ipairs(lines) do
@@ -126,8 +171,8 @@ function setconfigsvalue(file, key, value)
         lines[#lines + 1] = key .. ' = ' .. quote(value) .. newline
     end
     local rewritten = table.concat(lines)
-    if not yields(rewritten, file, key, value) then
+    if not yields(text, rewritten, file, key, value) then
         error('the assignment of ' .. key .. ' in ' .. file .. ' cannot be rewritten; file left as it was')
     end
-    replace_file(file, rewritten)
+    replace_file(file, bom .. rewritten)
 end

@@ -79,12 +79,32 @@ TEST_F(ConfigWriter, AwkwardValuesSurviveTheRoundTrip) {
     }
 }
 
-TEST_F(ConfigWriter, AnAssignmentOverSeveralLinesIsLeftAloneRatherThanBroken) {
-    const std::string text = "A = \"1\"\nLong = [[first\nsecond]]\nB = \"2\"\n";
-    testsupport::WriteBytes(config_, text);
-    EXPECT_FALSE(SaveConfigValue(L"Long", L"short", config_));
-    EXPECT_EQ(text, testsupport::ReadBytes(config_));
-    EXPECT_EQ(L"2", Read(L"B"));
+TEST_F(ConfigWriter, AssignmentsALineByLineRewriteWouldBreakAreLeftAlone) {
+    // The value spans several lines, or the line also sets another value that would be lost.
+    struct {
+        const char* text;
+        const wchar_t* key;
+        const wchar_t* otherKey;
+        const wchar_t* otherValue;
+    } const cases[] = {
+        {"A = \"1\"\nLong = [[first\nsecond]]\nB = \"2\"\n", L"Long", L"B", L"2"},
+        {"Current_Language = \"en\"; SoftwareName = \"S\"\nA = \"1\"\n", L"Current_Language", L"SoftwareName",
+         L"S"},
+    };
+    for (const auto& c : cases) {
+        testsupport::WriteBytes(config_, c.text);
+        EXPECT_FALSE(SaveConfigValue(c.key, L"short", config_)) << c.text;
+        EXPECT_EQ(c.text, testsupport::ReadBytes(config_));
+        EXPECT_EQ(c.otherValue, Read(c.otherKey));
+    }
+}
+
+TEST_F(ConfigWriter, AFileSavedWithAByteOrderMarkIsRewrittenAndKeepsIt) {
+    const std::string bom = "\xEF\xBB\xBF";
+    testsupport::WriteBytes(config_, bom + "Current_Language = \"en\"\r\nSoftwareName = \"S\"\r\n");
+    ASSERT_TRUE(SaveConfigValue(L"Current_Language", L"fr", config_));
+    EXPECT_EQ(bom + "Current_Language = \"fr\"\r\nSoftwareName = \"S\"\r\n", testsupport::ReadBytes(config_));
+    EXPECT_EQ(L"fr", Read(L"Current_Language"));
 }
 
 TEST_F(ConfigWriter, FailuresAreReportedAndLeaveTheFileWhole) {
@@ -103,4 +123,23 @@ TEST_F(ConfigWriter, FailuresAreReportedAndLeaveTheFileWhole) {
     DeleteFileW((folder_ + L"scripts\\setconfigvalue.lua").c_str());
     EXPECT_FALSE(SaveConfigValue(L"Current_Language", L"ru", config_));
     EXPECT_EQ(original_, testsupport::ReadBytes(config_));
+}
+
+TEST_F(ConfigWriter, WhatDoesNotFitItsBufferIsRefusedNotStoredCut) {
+    ASSERT_TRUE(SaveConfigValue(L"Publisher", std::wstring(1023, L'p'), config_));
+    EXPECT_EQ(std::wstring(1023, L'p'), Read(L"Publisher"));
+    const std::string stored = testsupport::ReadBytes(config_);
+
+    struct {
+        std::wstring key, value, file;
+    } const cases[] = {
+        {L"Publisher", std::wstring(1024, L'q'), config_},
+        {L"Publisher", std::wstring(342, L'\u4E2D'), config_}, // 1026 bytes in UTF-8
+        {std::wstring(256, L'K'), L"v", config_},
+        {L"Publisher", L"v", folder_ + L"configs\\" + std::wstring(1024, L'a') + L".lua"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(SaveConfigValue(c.key, c.value, c.file)) << c.key.size() << " " << c.value.size();
+        EXPECT_EQ(stored, testsupport::ReadBytes(config_));
+    }
 }

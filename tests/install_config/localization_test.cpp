@@ -190,6 +190,26 @@ TEST_F(Localization, LongTextsComeBackWholeThroughTheSecondRead) {
     EXPECT_EQ(std::wstring(1200, L'\u4E2D'), text);
 }
 
+TEST_F(Localization, KeysAndScriptPathsLongerThanTheirBuffersFindNoText) {
+    const std::string fits(255, 'k');
+    testsupport::SetScriptLine(Script(L"en"), "Font",
+                               "Font = \"Tahoma\"\n" + fits + " = \"fits\"\n" + fits + "x = \"longer\"");
+    SetCurrentLanguageForTesting(L"en");
+    EXPECT_EQ(L"fits", Text(fits.c_str()));
+    EXPECT_EQ(L"<none>", Text((fits + "x").c_str()));
+
+    // A localize script whose path needs more than 255 bytes is not read under a cut name (the path
+    // itself stays within MAX_PATH: 258 characters).
+    const std::wstring base = folder_ + L".\\localize\\";
+    ASSERT_LT(base.size(), 240u);
+    const std::wstring code = std::wstring(245 - base.size(), L'd') + L"\\eeeeeeee";
+    ASSERT_TRUE(CreateDirectoryW((base + code.substr(0, code.size() - 9)).c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(Script(L"en").c_str(), Script(code.c_str()).c_str(), FALSE));
+    ASSERT_EQ(258u, WideToAnsi(Script(code.c_str())).size());
+    SetCurrentLanguageForTesting(code);
+    EXPECT_EQ(L"<none>", Text("NextSetp"));
+}
+
 TEST_F(Localization, FontNamesAreCutTo31Characters) {
     SetCurrentLanguageForTesting(L"en");
     wchar_t face[32];

@@ -55,6 +55,19 @@ TEST_F(LuaBridge, ValuesUpTo1023BytesAreReturnedLongerOnesAreMissing) {
     EXPECT_EQ(L"before", out);
 }
 
+TEST_F(LuaBridge, KeysLongerThanTheirBufferAreNotCutToAnotherName) {
+    // A 255-byte key still fits with its terminator; one byte more and, cut, it would name the shorter
+    // global.
+    const std::string fits(255, 'k');
+    WriteConfig(fits + " = \"fits\"\n" + fits + "x = \"longer\"\n");
+    std::wstring out = L"before";
+    EXPECT_EQ(4, GetConfigs(out, std::wstring(fits.begin(), fits.end())));
+    EXPECT_EQ(L"fits", out);
+    out = L"before";
+    EXPECT_EQ(-1, GetConfigs(out, std::wstring(fits.begin(), fits.end()) + L"x"));
+    EXPECT_EQ(L"before", out);
+}
+
 TEST_F(LuaBridge, EmptyIsAValueUndefinedIsNot) {
     WriteConfig("Empty = \"\"\nTable = {}\n");
     std::wstring out = L"before";
