@@ -154,6 +154,26 @@ TEST_F(LinkdialTest, CancelWhileDialingReportsCancelledOnce) {
     EXPECT_EQ(ras_.LiveConnections(), 0u);
 }
 
+TEST_F(LinkdialTest, CancelRightAfterTheConnectRequestKeepsTheLinkDown) {
+    // The cancel races the worker picking up the dial; whichever wins, the application is told
+    // "cancelled" once and no link comes up afterwards. Several rounds meet both orders.
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        StateLog::Get().Clear();
+        VKOBI_ConnectParam p = DefaultParam();
+        ASSERT_EQ(VKOBI_DataConnect(VKOBI_CONNECT_TYPE_DIALUP, &p), VKOBI_OK);
+        ASSERT_EQ(VKOBI_DataDisConnect(), VKOBI_OK);
+        ASSERT_TRUE(StateLog::Get().WaitFor(VKOBI_DATA_STATE_IDLE, VKOBI_DATA_REASON_CANCELLED));
+        ::Sleep(400); // longer than the scripted dial takes to connect
+        ExpectSequence(StateLog::Get().Snapshot(), {{1, 0}, {4, 0}, {0, 5}});
+        EXPECT_EQ(ras_.LiveConnections(), 0u);
+    }
+    // The core is free again: a connect right after works as usual.
+    StateLog::Get().Clear();
+    ConnectAndWait();
+    EXPECT_EQ(ras_.LiveConnections(), 1u);
+}
+
 TEST_F(LinkdialTest, DialThatNeverCompletesGivesUpAtTheDialTimeLimit) {
     ras::StandInScript s;
     s.dialNeverEnds = true;
