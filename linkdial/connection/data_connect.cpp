@@ -38,12 +38,21 @@ int64_t NowSeconds() {
 
 } // namespace
 
-VKOCBIDataConnectBase::VKOCBIDataConnectBase() {
+VKOCBIDataConnectBase::VKOCBIDataConnectBase() : timerStop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     Start();
 }
 
 VKOCBIDataConnectBase::~VKOCBIDataConnectBase() {
+    // A tick pausing now must not hold the tear-down for its second, nor post itself again.
+    stopping_ = true;
+    timerConnection_ = 0;
+    if (timerStop_)
+        ::SetEvent(timerStop_.get());
     Stop();
+}
+
+bool VKOCBIDataConnectBase::TimerOwnedBy(uint32_t connection) const {
+    return !stopping_ && connection != 0 && timerConnection_ == connection;
 }
 
 int32_t VKOCBIDataConnectBase::ConnectState() {
@@ -74,6 +83,8 @@ void VKOCBIDataConnectBase::UpdateDataState(const VKOBI_DataStateInfo& info) {
         return;
     VKOCLockGuard hold(dataLock_);
     connectState_ = info.ConnectState;
+    if (connectState_ == VKOBI_DATA_STATE_IDLE)
+        timerConnection_ = 0; // the connection has ended, and its state-check timer with it
     VKO_LOGF(LABEL("UpdateDataState"), "ConnectState:%d", connectState_);
     manager->StateInfo().UpdateStateInfo(static_cast<int>(connectState_));
     VKOBI_DataStateInfo copy = info; // the application sees a copy valid for the call
@@ -224,7 +235,10 @@ void VKOCBIDataConnectBase::OnReceiveConnectRequestCallback(int result) {
         startTime_ = NowSeconds();
         UpdateDataState(VKOBI_DATA_STATE_CONNECTED);
         VKO_LOG(label, "Start Connect State Check Timer");
-        PostThreadMsg(WM_STATE_CHECK_TICK);
+        if (++connectionSerial_ == 0)
+            ++connectionSerial_;
+        timerConnection_ = connectionSerial_;
+        PostThreadMsg(WM_STATE_CHECK_TICK, connectionSerial_);
         return;
     }
     VKO_LOG(label, "Connect Failed");
@@ -328,13 +342,21 @@ void VKOCBIDataConnectBase::Run() {
             return;
         if (msg.message != WM_STATE_CHECK_TICK)
             continue;
-        ::Sleep(kTickMs);
+        const uint32_t connection = static_cast<uint32_t>(msg.wParam);
+        if (!TimerOwnedBy(connection))
+            continue;
+        if (timerStop_)
+            ::WaitForSingleObject(timerStop_.get(), kTickMs);
+        else
+            ::Sleep(kTickMs);
+        if (!TimerOwnedBy(connection))
+            continue; // the connection ended (or the object goes) during the pause
         ++tickCount_;
         __GetConnectStatistics();
         if (tickCount_ % 3 != 0) {
-            PostThreadMsg(WM_STATE_CHECK_TICK);
+            PostThreadMsg(WM_STATE_CHECK_TICK, connection);
         } else if (CheckAbnormalDisconnect()) {
-            PostThreadMsg(WM_STATE_CHECK_TICK);
+            PostThreadMsg(WM_STATE_CHECK_TICK, connection);
         }
     }
 }

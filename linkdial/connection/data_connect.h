@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/scope_guards.h"
 #include "linkdial/api/linkdial.h"
 #include "linkdial/api/lock.h"
 #include "linkdial/api/manager.h"
@@ -58,6 +59,8 @@ private:
     void OnAbnormalDisconnect();
     void Report(int32_t state, int32_t reason);
     void SignalDisconnectFinished();
+    // Whether a tick of the given connection's state-check timer may still run.
+    bool TimerOwnedBy(uint32_t connection) const;
 
     // Records (records/connection_records.cpp).
     void SyncRecordFromDB();
@@ -72,6 +75,13 @@ private:
     int32_t connectState_ = VKOBI_DATA_STATE_IDLE;
     VKOBI_ConnectStatistics statistics_{};
     std::atomic<int32_t> tickCount_{0};
+    // Each established connection owns one state-check timer, identified by the connection's serial
+    // number carried in its tick message. A tick whose connection is no longer the timer's owner ends
+    // that chain, so ticks of earlier connections never pile up behind a new one.
+    uint32_t connectionSerial_ = 0;            // under DataLock
+    std::atomic<uint32_t> timerConnection_{0}; // 0: no timer may run
+    std::atomic<bool> stopping_{false};        // set when the object goes
+    guard::KernelObject timerStop_;            // wakes the tick's pause when the object goes
     VKOCCriticalSection dataLock_;
     VKOCCriticalSection statLock_;
     VKOCCriticalSection recordLock_;

@@ -205,7 +205,11 @@ int VKODC_AsynRequest(int type) {
         return VKODC_ERROR_BUSY;
     }
     VKO_PLAIN("DCService    asyn request succ, start deal");
+    if (type == VKODC_Request_PppConnect)
+        control.AcceptDial();
     if (!control.PostThreadMsg(info->id)) {
+        if (type == VKODC_Request_PppConnect)
+            control.SetConnectionType(VKODC_CONNECT_TYPE_NONE);
         control.SetBusy(false); // nobody would ever complete it
         return VKODC_ERROR_SYSTEM;
     }

@@ -160,6 +160,22 @@ void VKOCDeviceControl::SetDevicePresent(bool present) {
     devicePresent_ = present;
 }
 
+void VKOCDeviceControl::AcceptDial() {
+    VKOCPppService_ArmDial(pack_.PppService());
+    VKOCLockGuard hold(objectsLock_);
+    connectionType_ = VKODC_CONNECT_TYPE_PPP;
+    dialAccepted_ = true;
+    stopBeforeDial_ = 0;
+}
+
+bool VKOCDeviceControl::BeginDial(int& stopType) {
+    VKOCLockGuard hold(objectsLock_);
+    dialAccepted_ = false;
+    stopType = stopBeforeDial_;
+    stopBeforeDial_ = 0;
+    return stopType == 0;
+}
+
 void VKOCDeviceControl::HandOverDisconnect(int type) {
     VKO_PLAIN("DCService    _CancelDataConnect or disconnect start thread to work ");
     VKOCDataCancel* worker = nullptr;
@@ -183,6 +199,15 @@ void VKOCDeviceControl::HandOverDisconnect(int type) {
 }
 
 void VKOCDeviceControl::Disconnect(int type) {
+    {
+        VKOCLockGuard hold(objectsLock_);
+        if (dialAccepted_) {
+            // The dial has not begun: the worker drops it and completes this stop after it.
+            VKO_PLAIN("DCService    ppp connect not begun, stopped before dialing ");
+            stopBeforeDial_ = type;
+            return;
+        }
+    }
     int result = VKODC_OK;
     if (ConnectionType() == VKODC_CONNECT_TYPE_PPP) {
         VKO_PLAIN("DCService    ppp disConnect... ");
@@ -199,8 +224,24 @@ void VKOCDeviceControl::Disconnect(int type) {
     Complete(type, result);
 }
 
+void VKOCDeviceControl::SkipStoppedDial(int stopType) {
+    // As a dial that a hang-up ended: the connect fails, then the stop succeeds. Only the stop's
+    // completion clears the busy flag, so no new request slips in between the two.
+    VKO_PLAIN("DCService    ppp connect cancelled before dialing ");
+    SetConnectionType(VKODC_CONNECT_TYPE_NONE);
+    Notify(VKODC_Request_PppConnect, VKODC_ERROR_RAS);
+    VKO_PLAIN("DCService    data disConnect done, succ ");
+    VKO_PLAIN(stopType == VKODC_Request_DataCancelConnect ? "DCService    data cancel Connect done, callback "
+                                                          : "DCService    data disConnect done, callback ");
+    Complete(stopType, VKODC_OK);
+}
+
 void VKOCDeviceControl::Complete(int type, int result) {
     SetBusy(false);
+    Notify(type, result);
+}
+
+void VKOCDeviceControl::Notify(int type, int result) {
     if (const VKODC_RequestInfo* info = VKODC_FindRequestByType(type))
         VKO_PLAINF("DCService    call back --  %s    err= %d", info->name, result);
     else
@@ -220,7 +261,14 @@ void VKOCDeviceControl::Run() {
         const VKODC_RequestInfo* info = VKODC_FindRequestById(msg.message);
         VKO_PLAINF("DCService  Exec, asyn deal  %s", info ? info->name : "");
         if (info && info->type == VKODC_Request_PppConnect) {
-            SetConnectionType(VKODC_CONNECT_TYPE_PPP);
+            // The connection type was set to dial-up when the request was accepted (AcceptDial). A
+            // stop that came before this point is carried out here; one that comes later hangs up,
+            // which ends the dial whether RAS has begun it or not.
+            int stopType = 0;
+            if (!BeginDial(stopType)) {
+                SkipStoppedDial(stopType);
+                continue;
+            }
             VKO_PLAIN("DCService    ppp connect... ");
             int result = VKOCPppComp_Connect(PppComp(), Paras());
             VKO_PLAIN("DCService    ppp connect done ");

@@ -43,11 +43,23 @@ public:
     bool DevicePresent();
     void SetDevicePresent(bool present);
 
+    // A connect request was accepted: from now on a cancel must reach it, also before the worker has
+    // picked it up, so the connection counts as dial-up and the dial is armed.
+    void AcceptDial();
+    // The worker has picked up the connect request: false when a cancel or disconnect came first, in
+    // which case that stop is returned in stopType and the dial must not be made.
+    bool BeginDial(int& stopType);
     // Hands a disconnect or cancel to the disconnect/cancel worker.
     void HandOverDisconnect(int type);
     // The disconnect procedure for a type 12 or 13, on the calling thread.
     void Disconnect(int type);
     void Complete(int type, int result);
+
+private:
+    // Completes a connect request that a stop reached before the worker picked it up, and that stop.
+    void SkipStoppedDial(int stopType);
+    // Reports a finished request to every registered completion callback.
+    void Notify(int type, int result);
 
 protected:
     void Run() override;
@@ -57,6 +69,11 @@ private:
     VKOCPppComp* pppComp_ = nullptr;
     VKOCConnectParaSet paras_;
     int connectionType_ = VKODC_CONNECT_TYPE_NONE;
+    // A connect request accepted but not yet picked up by the worker, and a stop (12 or 13) that came
+    // for it meanwhile (0: none). Such a stop is completed by the worker, after the connect, so the
+    // busy flag stays set until the queued request is gone.
+    bool dialAccepted_ = false;
+    int stopBeforeDial_ = 0;
     bool busy_ = false;
     bool devicePresent_ = false;
     std::vector<VKOCDataCancel*> workers_; // disconnect/cancel workers, released once their thread ended

@@ -14,7 +14,11 @@ void VKOCPppService_Destroy(VKOCPppServiceImpl* service);
 VKOCPppComp* VKOCPppComp_Create(VKOCServicePack& pack);
 void VKOCPppComp_Destroy(VKOCPppComp* component);
 
-// Dial with the parameter set (blocks until RAS completes or gives up): 0, 13, 18, 27 or 30.
+// Prepares the next dial when a connect request is accepted, so that a hang-up (a cancel) that comes
+// before the dial has begun still stops it.
+void VKOCPppService_ArmDial(VKOCPppServiceImpl& service);
+// Dial with the parameter set (blocks until RAS completes or gives up; 27 at once when a hang-up came
+// since the dial was armed): 0, 13, 18, 27 or 30.
 int VKOCPppComp_Connect(VKOCPppComp& component, const VKOCConnectParaSet& paras);
 // Hang up (also releases a dial that waits): 0 or 24.
 int VKOCPppComp_DisConnect(VKOCPppComp& component);

@@ -51,7 +51,7 @@ int VKOCPppComp::Connect(const VKOCConnectParaSet& given) {
 
     VKOCPppServiceImpl& service = pack_.PppService();
     if (!paras.DeviceName.empty() && service.IsConnected(paras))
-        service.HangUp();
+        service.HangUpLink();
     int r = service.Dial(paras);
     if (r == VKODC_OK) {
         ZeroStatistics();
@@ -134,6 +134,9 @@ int VKOCPppComp_GetStatistics(VKOCPppComp& component, VKODC_Statistics* statisti
     return component.GetStatistics(statistics);
 }
 
+void VKOCPppService_ArmDial(VKOCPppServiceImpl& service) {
+    service.ArmDial();
+}
 bool VKOCPppService_IsConnected(VKOCPppServiceImpl& service, const VKOCConnectParaSet& paras) {
     return service.IsConnected(paras);
 }

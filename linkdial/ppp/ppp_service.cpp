@@ -139,6 +139,18 @@ void VKOCPppServiceImpl::HangUpDirectly() {
         ras::Current().HangUp(h);
 }
 
+void VKOCPppServiceImpl::ArmDial() {
+    VKOCLockGuard hold(dialLock_);
+    dialArmed_ = true;
+    dialAbandoned_ = false;
+    dialResult_ = ras::kStateDisconnected;
+}
+
+bool VKOCPppServiceImpl::ArmedDialAbandoned() {
+    VKOCLockGuard hold(dialLock_);
+    return dialArmed_ && dialAbandoned_;
+}
+
 int VKOCPppServiceImpl::Dial(const VKOCConnectParaSet& paras) {
     {
         VKOCLockGuard hold(parasLock_);
@@ -146,6 +158,11 @@ int VKOCPppServiceImpl::Dial(const VKOCConnectParaSet& paras) {
     }
     if (paras.DeviceName.empty())
         return VKODC_ERROR_DEVICE_NOT_INSERT;
+    if (ArmedDialAbandoned()) {
+        // Cancelled before it began: the application has been told so and no link may come up now.
+        VKO_PLAIN("VKOCPppServiceImpl RasDial cancelled before dialing");
+        return VKODC_ERROR_RAS;
+    }
     if (IsConnected(paras)) {
         StartMonitor();
         return VKODC_OK;
@@ -168,6 +185,16 @@ int VKOCPppServiceImpl::Dial(const VKOCConnectParaSet& paras) {
     HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     {
         VKOCLockGuard hold(dialLock_);
+        // A hang-up that came while the entry was written ends the dial here; one that comes later
+        // finds the event and releases the wait below.
+        if (dialArmed_ && dialAbandoned_) {
+            if (done)
+                ::CloseHandle(done);
+            ::SecureZeroMemory(dialParams.szPassword, sizeof dialParams.szPassword);
+            VKO_PLAIN("VKOCPppServiceImpl RasDial cancelled before dialing");
+            return VKODC_ERROR_RAS;
+        }
+        dialArmed_ = false; // from here a hang-up finds the event and releases the wait below
         if (dialDone_)
             ::CloseHandle(dialDone_);
         dialDone_ = done;
@@ -337,8 +364,8 @@ void VKOCPppServiceImpl::Run() {
 }
 
 int VKOCPppServiceImpl::HangUp() {
-    // A dial under way ends as failed, also one whose handle RAS has not handed back yet: its own
-    // failure path then hangs that handle up.
+    // A dial under way ends as failed, also one whose handle RAS has not handed back yet (its own
+    // failure path then hangs that handle up) and one accepted but not yet begun.
     {
         VKOCLockGuard hold(dialLock_);
         dialResult_ = ras::kStateDisconnected;
@@ -346,6 +373,10 @@ int VKOCPppServiceImpl::HangUp() {
         if (dialDone_)
             ::SetEvent(dialDone_);
     }
+    return HangUpLink();
+}
+
+int VKOCPppServiceImpl::HangUpLink() {
     ras::HConn h = conn_;
     if (!h)
         return VKODC_OK;

@@ -19,11 +19,18 @@ public:
     VKOCPppServiceImpl();
     ~VKOCPppServiceImpl() override;
 
-    // Core results: 0 connected (or an existing connection adopted), 18 no device name, 27 RAS refused
-    // or gave up, 30 the phonebook entry could not be written.
+    // Called when a connect request is accepted: a HangUp from then on ends the next Dial as failed,
+    // also when it comes before that dial has begun. Without it, Dial forgets earlier hang-ups.
+    void ArmDial();
+    // Core results: 0 connected (or an existing connection adopted), 18 no device name, 27 RAS refused,
+    // gave up or the dial was hung up (before or while dialing), 30 the phonebook entry could not be
+    // written.
     int Dial(const VKOCConnectParaSet& paras);
+    // Ends a dial under way or still to come (see ArmDial) and hangs up the link.
     // 0, or 24 when RAS refuses to hang up (the handle is kept for another try).
     int HangUp();
+    // Hangs up the link only, leaving the armed dial alone (an old link given way to a new dial).
+    int HangUpLink();
     bool IsConnected(const VKOCConnectParaSet& paras);
     int LinkStatistics(VKODC_Statistics& statistics);
     int IPInfo(std::string& ipAddress, std::string& gateway, std::string& preferredDns,
@@ -46,6 +53,7 @@ private:
     void StartMonitor();
     void FinishDial(); // closes the dial-completion event
     void HangUpDirectly();
+    bool ArmedDialAbandoned();
     bool LookUpDns(const std::string& ipAddress, std::string& nameServers);
 
     std::atomic<ras::HConn> conn_{nullptr};
@@ -60,6 +68,7 @@ private:
     HANDLE dialDone_ = nullptr;
     DWORD dialResult_ = ras::kStateDisconnected;
     bool dialAbandoned_ = false;
+    bool dialArmed_ = false; // a hang-up since ArmDial ends the coming dial before it begins
     VKOCCriticalSection dialLock_;
     std::atomic<bool> monitorRunning_{false};
 };

@@ -154,6 +154,57 @@ TEST_F(LinkdialTest, CancelWhileDialingReportsCancelledOnce) {
     EXPECT_EQ(ras_.LiveConnections(), 0u);
 }
 
+TEST_F(LinkdialTest, CancelRightAfterTheConnectRequestKeepsTheLinkDown) {
+    // The cancel races the worker picking up the dial; whichever wins, the application is told
+    // "cancelled" once and no link comes up afterwards. Several rounds meet both orders.
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        StateLog::Get().Clear();
+        VKOBI_ConnectParam p = DefaultParam();
+        ASSERT_EQ(VKOBI_DataConnect(VKOBI_CONNECT_TYPE_DIALUP, &p), VKOBI_OK);
+        ASSERT_EQ(VKOBI_DataDisConnect(), VKOBI_OK);
+        ASSERT_TRUE(StateLog::Get().WaitFor(VKOBI_DATA_STATE_IDLE, VKOBI_DATA_REASON_CANCELLED));
+        ::Sleep(400); // longer than the scripted dial takes to connect
+        ExpectSequence(StateLog::Get().Snapshot(), {{1, 0}, {4, 0}, {0, 5}});
+        EXPECT_EQ(ras_.LiveConnections(), 0u);
+    }
+    // The core is free again: a connect right after works as usual.
+    StateLog::Get().Clear();
+    ConnectAndWait();
+    EXPECT_EQ(ras_.LiveConnections(), 1u);
+}
+
+TEST_F(LinkdialTest, StateCheckTimerEndsWithItsConnection) {
+    for (int cycle = 0; cycle < 8; ++cycle) {
+        SCOPED_TRACE(cycle);
+        StateLog::Get().Clear();
+        ConnectAndWait();
+        ASSERT_EQ(VKOBI_DataDisConnect(), VKOBI_OK);
+        ASSERT_TRUE(StateLog::Get().WaitFor(VKOBI_DATA_STATE_IDLE, VKOBI_DATA_REASON_DISCONNECTED));
+    }
+    // One timer ticks for the last connection: each tick reads the link's counters once, and the
+    // stand-in adds 1000 bytes sent per reading. Timers left by the earlier connections would read
+    // them several times a second.
+    StateLog::Get().Clear();
+    ConnectAndWait();
+    ::Sleep(3500);
+    VKOBI_ConnectStatistics st;
+    ASSERT_EQ(VKOBI_DataGetConnectStatistics(&st), VKOBI_OK);
+    EXPECT_GE(st.sendTotal, 1000u);
+    EXPECT_LE(st.sendTotal, 5000u);
+
+    // Tear-down with the link up is not held by pending ticks (a hang, not a speed, is what fails).
+    HANDLE uninit = ::CreateThread(
+        nullptr, 0, [](LPVOID) -> DWORD { return static_cast<DWORD>(VKOBI_Uninit()); }, nullptr, 0, nullptr);
+    ASSERT_NE(uninit, nullptr);
+    EXPECT_EQ(::WaitForSingleObject(uninit, 5000), WAIT_OBJECT_0);
+    ::WaitForSingleObject(uninit, 60000); // never leave it running into the next test
+    DWORD code = 1;
+    ::GetExitCodeThread(uninit, &code);
+    ::CloseHandle(uninit);
+    EXPECT_EQ(code, static_cast<DWORD>(VKOBI_OK));
+}
+
 TEST_F(LinkdialTest, DialThatNeverCompletesGivesUpAtTheDialTimeLimit) {
     ras::StandInScript s;
     s.dialNeverEnds = true;
