@@ -119,6 +119,10 @@ void InstallEngine::ClearUSBDriver() {
         return;
     }
     const std::wstring& base = (InstallFlag == 2 || InstallFlag == 3) ? m_dst_path : m_src_path;
+    // No install root (uninstall mode started outside one): the relative names would be looked up in
+    // the current folder and run whatever lies there.
+    if (base.empty())
+        return;
     for (size_t i = 0; i < programs.size(); ++i) {
         const std::wstring path = base + programs[i];
         if (programs[i].empty() || !Exists(path))

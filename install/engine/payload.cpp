@@ -38,8 +38,10 @@ void Zip_files(const std::wstring& base, const std::wstring& archive, const std:
 
 int InstallEngine::ExtractPayload() {
     if (InstallFlag == 0) {
-        // The work folder gets the launcher, so finish can start it once the root is gone.
-        helpers::CopyOneFile(m_src_path + L"Uninstall\\Uninstall.exe", m_dst_path + L"Uninstall.exe");
+        // The work folder gets the launcher, so finish can start it once the root is gone. Without an
+        // install root the name would be taken relative to the current folder.
+        if (!m_src_path.empty())
+            helpers::CopyOneFile(m_src_path + L"Uninstall\\Uninstall.exe", m_dst_path + L"Uninstall.exe");
         return 1;
     }
     if (InstallFlag != 1 && InstallFlag != 2)

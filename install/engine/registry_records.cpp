@@ -52,7 +52,12 @@ bool UsableRecordNames(const std::wstring& key, const std::wstring& guid) {
     return !key.empty() && IsPlainName(guid);
 }
 
-void RunHelperProgram(const std::wstring& binFolder, const wchar_t* paramsKey) {
+// base = the folder holding "Bin\"; empty when there is none (uninstall mode started outside an
+// install root), where "Bin\..." would name a program in whatever the current folder is.
+void RunHelperProgram(const std::wstring& base, const wchar_t* paramsKey) {
+    if (base.empty())
+        return;
+    const std::wstring binFolder = base + L"Bin\\";
     const std::wstring name = ConfigValue(L"VKOapkinstallName");
     if (name.empty())
         return;
@@ -133,7 +138,7 @@ int InstallEngine::add_regs() {
                           static_cast<int>(written));
         }
     }
-    RunHelperProgram(m_dst_path + L"Bin\\", L"VKOapkInstallParams");
+    RunHelperProgram(m_dst_path, L"VKOapkInstallParams");
     return 1;
 }
 
@@ -165,7 +170,7 @@ int InstallEngine::clear_regs() {
         DeleteRunValues(run.get(), ConfigList(L"PowerOnLoadDisplayName"));
         DeleteRunValues(run.get(), ConfigList(L"PowerOnLoadOldDisplayName"));
     }
-    RunHelperProgram(m_src_path + L"Bin\\", L"VKOapkUninstallParams");
+    RunHelperProgram(m_src_path, L"VKOapkUninstallParams");
     return 1;
 }
 

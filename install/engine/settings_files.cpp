@@ -143,12 +143,13 @@ BOOL InstallEngine::backup_configs() {
             helpers::CreatePath(m_dst_path + L"Uninstall");
             helpers::CopyOneFile(source, batch);
         }
-    } else {
+    } else if (!m_src_path.empty()) {
+        // Without an install root the name would be taken relative to the current folder.
         batch = m_src_path + L"Uninstall\\BackupConfig.bat";
     }
     // The documents folder has blanks on some systems ("Documents and Settings"): quote it then.
     const std::wstring parameter = folder.find(L' ') == std::wstring::npos ? folder : L"\"" + folder + L"\"";
-    if (Exists(batch))
+    if (!batch.empty() && Exists(batch))
         helpers::RunCommand(L"", batch, parameter, 1);
     return 1;
 }

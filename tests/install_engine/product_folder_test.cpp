@@ -96,3 +96,36 @@ TEST_F(ProductFolderGuard, FinishHandsOnlyAProductRootToTheLauncher) {
 }
 
 } // namespace
+
+// Uninstall mode started outside an install root has no root to work from: the removal steps must not
+// take their program names relative to the current folder and run whatever lies there.
+TEST_F(ProductFolderGuard, NoInstallRootRunsNothingFromTheCurrentFolder) {
+    const std::wstring current = scratch_ + L"current\\";
+    for (const wchar_t* folder : {L"", L"Bin", L"Driver", L"Uninstall"})
+        CreateDirectoryW((current + folder).c_str(), nullptr);
+    for (const wchar_t* name : {L"Bin\\ApkHelper.exe", L"Driver\\DriverSetup.exe",
+                                L"Driver\\DriverSetup64.exe", L"Uninstall\\Uninstall.exe"})
+        ASSERT_TRUE(CopyFileW(standin_.c_str(), (current + name).c_str(), FALSE)) << WideToUtf8(name);
+    WriteBytes(current + L"Uninstall\\BackupConfig.bat", "@echo off\r\necho ran> \"%~dp0ran.txt\"\r\n");
+    const std::wstring work = scratch_ + L"work\\";
+    CreateDirectoryW(work.c_str(), nullptr);
+
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.c_str()));
+    InstallFlag = 0;
+    InstallEngine engine;
+    engine.m_src_path.clear();
+    engine.m_dst_path = work;
+    engine.m_options = kOptRemoveDrivers | kOptBackupSettings;
+    engine.ExtractPayload();
+    engine.backup_configs();
+    engine.clear_regs();
+    engine.ClearUSBDriver();
+    SetCurrentDirectoryW(previous);
+
+    EXPECT_TRUE(Log().empty()) << WideToUtf8(Log().front().program + L" " + Log().front().args + L" " +
+                                             Log().front().folder);
+    EXPECT_FALSE(FileExists(current + L"Uninstall\\ran.txt"));
+    EXPECT_FALSE(FileExists(work + L"Uninstall.exe"));
+}
