@@ -1,0 +1,50 @@
+// File and process helpers of the install steps. All paths are absolute Windows paths built by the
+// callers; problems are reported only through TraceLine and, where stated, the result.
+//
+// The helpers live in namespace `helpers` so that the name DeleteFile stays ours: <windows.h> (included
+// first, right here) turns DeleteFile into DeleteFileW everywhere, so the declaration below is
+// helpers::DeleteFileW in every file that includes this header, and a call written
+// `helpers::DeleteFile(path)` always reaches it. Never call it unqualified: that would be ::DeleteFileW.
+#pragma once
+
+#include <windows.h>
+
+#include "common/run_command.h"
+
+#include <string>
+
+class InstallEngine;
+
+namespace helpers {
+
+// Starts a program hidden through the shell (common/run_command.h): -1 not started, 0 started without
+// waiting, else its exit code.
+using ::RunCommand;
+
+// Clears the read-only attribute and deletes the file; a failure is traced. Always 1.
+int DeleteFile(const std::wstring& path);
+
+// Deletes the folder with everything below it. In uninstall mode (InstallFlag 0) a sub-folder whose name
+// contains "Uninstall" is kept, and so is every folder above it (their other contents go).
+void delete_dir(const InstallEngine& engine, const std::wstring& folder);
+
+// Creates every missing folder of the path (with or without a trailing backslash). TRUE if all exist.
+BOOL CreatePath(const std::wstring& folder);
+
+// TRUE if the path, exactly as given, names an existing folder. A trailing backslash gives FALSE.
+BOOL IsDirectory(const std::wstring& path);
+
+// Replaces dst (even a read-only one) by a copy of src. A failed copy is not reported.
+void CopyOneFile(const std::wstring& src, const std::wstring& dst);
+
+// Copies the tree src into dst (created when missing): same-named files are replaced, extra files in
+// dst stay. src and dst have the same trailing form (both with or both without a backslash).
+void CopyTree(const InstallEngine& engine, const std::wstring& src, const std::wstring& dst);
+
+// Gives Everyone full access to the folder, inherited by files and sub-folders. TRUE on success.
+BOOL GrantEveryoneAccess(const std::wstring& folder);
+
+// Fills m_os_version, m_system_info, m_SO_flag and m_Is64_flag. TRUE if the version was recognised.
+BOOL GetOSInfo(InstallEngine& engine);
+
+} // namespace helpers
