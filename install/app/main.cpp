@@ -1,8 +1,12 @@
-#include "common/trace_line.h"
+#include "install/app/install_app.h"
 
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    TraceLine(L"[install.exe]Compiled Date: %hs , and Time: %hs", __DATE__, __TIME__);
+namespace {
+CinstallApp theApp;
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int) {
+    theApp.InitInstance(commandTail);
     return 0;
 }

@@ -18,7 +18,12 @@ const std::list<_LANGUAGE_ITEM_T>& LanguageList();
 // Current language code and script.
 const std::wstring& CurrentLanguage();
 
+// Script the texts are read from: .\localize\<code>.lua beside the program.
+const std::wstring& CurrentLanguageScript();
+
 void LoadLanguages();
+// Built-in table lookup by Windows language id: the code of the first matching row, empty if none.
+std::wstring LanguageCodeForLangId(LANGID id);
 void GetSysDefautLanguage(std::wstring& code);
 int GetLangText(const std::wstring& key, std::wstring& text);
 int SwitchLanguage(const std::wstring& displayName);
@@ -29,3 +34,8 @@ void GetStyleColor(const std::wstring& key, int& red, int& green, int& blue);
 void GetLabelTextHighColor(int& red, int& green, int& blue);
 void GetButtonTextHighColor(int& red, int& green, int& blue);
 void GetTextNormalColor(int& red, int& green, int& blue);
+
+// Tests choose the current language without LoadLanguages.
+void SetCurrentLanguageForTesting(const std::wstring& code);
+// Tests stand in for the user's Windows language (0: the real one).
+void SetUserLanguageForTesting(LANGID id);

@@ -44,6 +44,15 @@ void CopyTree(const InstallEngine& engine, const std::wstring& src, const std::w
 // Gives Everyone full access to the folder, inherited by files and sub-folders. TRUE on success.
 BOOL GrantEveryoneAccess(const std::wstring& folder);
 
+// What GetOSInfo concludes from a version record and the native processor architecture. is64 starts
+// from the engine's current value, which an unknown architecture on Vista or later leaves as it is.
+struct OsFlags {
+    int is64;
+    int soFlag; // 5 XP, 6 Vista, 7 Windows 7, 8 Windows 8 (workstations), 0 anything else
+    bool recognised;
+};
+OsFlags ClassifyOs(const OSVERSIONINFOEXW& version, WORD architecture, int previousIs64);
+
 // Fills m_os_version, m_system_info, m_SO_flag and m_Is64_flag. TRUE if the version was recognised.
 BOOL GetOSInfo(InstallEngine& engine);
 

@@ -61,8 +61,14 @@ CaptureResult CaptureDebugOutput(const std::wstring& commandLine, const CaptureO
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
-                        options.workdir.empty() ? nullptr : options.workdir.c_str(), &si, &pi))
+    const wchar_t* workdir = options.workdir.empty() ? nullptr : options.workdir.c_str();
+    const BOOL created =
+        options.token
+            ? CreateProcessAsUserW(static_cast<HANDLE>(options.token), nullptr, cmd.data(), nullptr, nullptr,
+                                   FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, workdir, &si, &pi)
+            : CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
+                             workdir, &si, &pi);
+    if (!created)
         return result;
     result.started = true;
     guard::KernelObject process(pi.hProcess);
@@ -93,6 +99,10 @@ CaptureResult CaptureDebugOutput(const std::wstring& commandLine, const CaptureO
             std::string line = ReadDebugString(process.get(), ev.u.DebugString);
             if (options.onLine)
                 options.onLine(line);
+            if (options.stopAfter && !result.stopped && options.stopAfter(line)) {
+                result.stopped = true;
+                TerminateProcess(process.get(), kStoppedExitCode);
+            }
             result.lines.push_back(std::move(line));
             break;
         }

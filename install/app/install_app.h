@@ -1,0 +1,25 @@
+// The application object of install: decides the run mode at start-up and runs the wizard.
+#pragma once
+
+#include "common/scope_guards.h"
+
+#include <windows.h>
+
+class CinstallDlg;
+
+class CinstallApp {
+public:
+    // The start routine; FALSE in every case, so the process ends when it returns.
+    BOOL InitInstance(const wchar_t* commandTail);
+
+    CinstallDlg* m_pMainWnd = nullptr;
+
+private:
+    guard::KernelObject m_instanceMutex; // held, unreleased, for the life of the process
+};
+
+// TRUE when the calling thread's token passes an access check only local Administrators pass.
+BOOL IsAdministrator();
+
+// Sets InstallFlag and QuietFlag from the beginning of the command-line tail.
+void DecideRunMode(const wchar_t* commandTail);

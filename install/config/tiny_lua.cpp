@@ -1,0 +1,244 @@
+#include "install/config/tiny_lua.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The scripts are product data on a removable medium. A script that loops for ever or grows without
+// bound must not hang or exhaust the installer: each state gets an instruction budget and a memory cap
+// far above what a plain list of assignments (or the writer's rewrite of such a file) needs.
+constexpr int kHookEvery = 1000;
+constexpr long long kReadInstructionBudget = 20'000'000;
+constexpr long long kWriteInstructionBudget = 200'000'000;
+constexpr size_t kMemoryCap = 64u * 1024u * 1024u;
+
+struct StateLimits {
+    size_t used = 0;
+    long long instructionsLeft = 0;
+};
+
+void* LimitedAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
+    auto* limits = static_cast<StateLimits*>(ud);
+    const size_t old = ptr ? oldSize : 0;
+    if (newSize == 0) {
+        free(ptr);
+        limits->used -= old;
+        return nullptr;
+    }
+    if (newSize > old && limits->used - old + newSize > kMemoryCap)
+        return nullptr; // Lua turns this into a memory error inside the protected call
+    void* grown = realloc(ptr, newSize);
+    if (grown)
+        limits->used = limits->used - old + newSize;
+    return grown;
+}
+
+void CountInstructions(lua_State* L, lua_Debug*) {
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    auto* limits = static_cast<StateLimits*>(ud);
+    limits->instructionsLeft -= kHookEvery;
+    if (limits->instructionsLeft < 0)
+        luaL_error(L, "script ran too long");
+}
+
+int Panic(lua_State*) {
+    abort(); // unreachable: every call that may raise an error runs protected
+}
+
+struct StateCloser {
+    void operator()(lua_State* L) const { lua_close(L); }
+};
+using StatePtr = std::unique_ptr<lua_State, StateCloser>;
+
+StatePtr NewState(StateLimits& limits, long long budget) {
+    limits.instructionsLeft = budget;
+    StatePtr L(lua_newstate(LimitedAlloc, &limits));
+    if (L) {
+        lua_atpanic(L.get(), Panic);
+        lua_sethook(L.get(), CountInstructions, LUA_MASKCOUNT, kHookEvery);
+    }
+    return L;
+}
+
+// Text chunks only: Lua 5.2 does not verify precompiled chunks, and a damaged one can crash the
+// interpreter.
+bool LoadAndRun(lua_State* L, const char* file) {
+    return luaL_loadfilex(L, file, "t") == LUA_OK && lua_pcall(L, 0, LUA_MULTRET, 0) == LUA_OK;
+}
+
+struct ReadRequest {
+    const char* name;
+    char* buffer;
+    size_t* length;
+    int status;
+};
+
+// Runs protected, so that even a memory error while converting a number ends as a status.
+int ReadGlobalProtected(lua_State* L) {
+    auto* req = static_cast<ReadRequest*>(lua_touserdata(L, 1));
+    lua_getglobal(L, req->name);
+    size_t size = 0;
+    const char* value = lua_tolstring(L, -1, &size); // numbers come back in their Lua string form
+    if (!value) {
+        req->status = kLuaNoValue;
+    } else if (!req->length) {
+        req->status = kLuaTooLong;
+    } else if (req->buffer && size <= *req->length) {
+        memcpy(req->buffer, value, size);
+        req->buffer[size] = '\0';
+        *req->length = size;
+        req->status = kLuaReadOk;
+    } else {
+        *req->length = size;
+        req->status = kLuaTooLong;
+    }
+    return 0;
+}
+
+// Result of WriteConfigValue: 0 written, 1 no state, 3 the writer script failed, 6 setconfigsvalue
+// raised an error (missing, or it could not store the value).
+enum LuaWriteStatus { kLuaWriteOk = 0, kLuaWriteNoState = 1, kLuaWriterFailed = 3, kLuaSetterFailed = 6 };
+
+int WriteConfigValue(const char* writer, const char* file, const char* key, const char* value) {
+    StateLimits limits;
+    StatePtr L = NewState(limits, kWriteInstructionBudget);
+    if (!L)
+        return kLuaWriteNoState;
+    luaL_openlibs(L.get());
+    if (!LoadAndRun(L.get(), writer)) {
+        printf("LUA_CALL_SCRIPT_FAIL");
+        return kLuaWriterFailed;
+    }
+    lua_getglobal(L.get(), "setconfigsvalue");
+    lua_pushstring(L.get(), file);
+    lua_pushstring(L.get(), key);
+    lua_pushstring(L.get(), value);
+    if (lua_pcall(L.get(), 3, 0, 0) != LUA_OK) {
+        const char* message = lua_tostring(L.get(), -1);
+        printf("error is %s.\n", message ? message : "(no message)");
+        return kLuaSetterFailed;
+    }
+    return kLuaWriteOk;
+}
+
+std::wstring ModuleFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    wchar_t drive[_MAX_DRIVE] = {};
+    wchar_t dir[_MAX_DIR] = {};
+    _wsplitpath_s(path, drive, _MAX_DRIVE, dir, _MAX_DIR, nullptr, 0, nullptr, 0);
+    return std::wstring(drive) + dir;
+}
+
+struct BridgePaths {
+    std::wstring programFolder;
+    std::string writerScript;
+    std::string configScript;
+
+    explicit BridgePaths(const std::wstring& folder)
+        : programFolder(folder), writerScript(WideToAnsi(folder + L".\\scripts\\setconfigvalue.lua")),
+          configScript(WideToAnsi(folder + L".\\configs\\configs.lua")) {}
+};
+
+BridgePaths& Paths() {
+    static BridgePaths paths(ModuleFolder());
+    return paths;
+}
+
+std::string Convert(UINT codePage, const std::wstring& text) {
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(codePage, 0, text.data(), size, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+} // namespace
+
+std::string WideToUtf8(const std::wstring& text) {
+    return Convert(CP_UTF8, text);
+}
+std::string WideToAnsi(const std::wstring& text) {
+    return Convert(CP_ACP, text);
+}
+
+std::wstring Utf8ToWide(const std::string& text) {
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), n);
+    return out;
+}
+
+int ReadGlobalString(const char* file, const char* name, char* buffer, size_t* length) {
+    StateLimits limits;
+    StatePtr L = NewState(limits, kReadInstructionBudget);
+    if (!L)
+        return kLuaNoState;
+    if (!LoadAndRun(L.get(), file))
+        return kLuaScriptFailed;
+    ReadRequest req{name, buffer, length, kLuaNoValue};
+    lua_pushcfunction(L.get(), ReadGlobalProtected);
+    lua_pushlightuserdata(L.get(), &req);
+    if (lua_pcall(L.get(), 1, 0, 0) != LUA_OK)
+        return kLuaScriptFailed;
+    return req.status;
+}
+
+int GetConfigs(std::wstring& out, const std::wstring& key) {
+    constexpr size_t kValueBytes = 1023;
+    char buffer[kValueBytes + 1] = {};
+    size_t length = kValueBytes;
+    const std::string name = WideToUtf8(key);
+    if (ReadGlobalString(ConfigScriptPath().c_str(), name.c_str(), buffer, &length) != kLuaReadOk)
+        return -1;
+    out = Utf8ToWide(std::string(buffer, length));
+    return static_cast<int>(out.size());
+}
+
+BOOL SaveConfigValue(const std::wstring& key, const std::wstring& value, const std::wstring& file) {
+    return WriteConfigValue(WriterScriptPath().c_str(), WideToAnsi(file).c_str(), WideToUtf8(key).c_str(),
+                            WideToUtf8(value).c_str()) == kLuaWriteOk;
+}
+
+void SplitString(std::wstring text, wchar_t delimiter, std::vector<std::wstring>& out, BOOL dropDelimiter) {
+    for (size_t p = text.find(delimiter); p != std::wstring::npos; p = text.find(delimiter)) {
+        out.push_back(text.substr(0, dropDelimiter ? p : p + 1));
+        text.erase(0, p + 1);
+    }
+    if (!text.empty())
+        out.push_back(text);
+}
+
+const std::wstring& ProgramFolder() {
+    return Paths().programFolder;
+}
+const std::string& ConfigScriptPath() {
+    return Paths().configScript;
+}
+const std::string& WriterScriptPath() {
+    return Paths().writerScript;
+}
+
+void SetProgramFolderForTesting(const std::wstring& folder) {
+    std::wstring withSlash = folder;
+    if (withSlash.empty() || withSlash.back() != L'\\')
+        withSlash += L'\\';
+    Paths() = BridgePaths(withSlash);
+}

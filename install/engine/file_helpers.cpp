@@ -1,0 +1,271 @@
+#include "install/engine/file_helpers.h"
+
+#include "common/scope_guards.h"
+#include "common/trace_line.h"
+#include "install/app/run_state.h"
+#include "install/engine/install_engine.h"
+
+#include <aclapi.h>
+#include <shlwapi.h>
+
+#include <cwchar>
+
+namespace helpers {
+namespace {
+
+bool EndsWithBackslash(const std::wstring& path) {
+    return !path.empty() && path.back() == L'\\';
+}
+
+bool IsDotEntry(const wchar_t* name) {
+    return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
+}
+
+bool Exists(const std::wstring& path) {
+    WIN32_FIND_DATAW data;
+    guard::Find find(FindFirstFileW(path.c_str(), &data));
+    return static_cast<bool>(find);
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return path;
+    std::wstring full(needed, L'\0');
+    const DWORD got = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    full.resize(got < needed ? got : 0);
+    while (EndsWithBackslash(full) && full.size() > 3)
+        full.pop_back();
+    return full;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(FullPath(a).c_str(), -1, FullPath(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// True if `inner` is `outer` or lies below it.
+bool IsSameOrBelow(const std::wstring& inner, const std::wstring& outer) {
+    const std::wstring in = FullPath(inner);
+    std::wstring out = FullPath(outer);
+    if (in.size() < out.size())
+        return false;
+    if (CompareStringOrdinal(in.c_str(), static_cast<int>(out.size()), out.c_str(),
+                             static_cast<int>(out.size()), TRUE) != CSTR_EQUAL)
+        return false;
+    return in.size() == out.size() || EndsWithBackslash(out) || in[out.size()] == L'\\';
+}
+
+// Returns true when something had to be kept, so that every folder above a kept "Uninstall" folder is
+// kept as well instead of failing to be removed.
+bool DeleteTree(const std::wstring& path) {
+    if (path.empty())
+        return false;
+    const bool slash = EndsWithBackslash(path);
+    const std::wstring pattern = path + (slash ? L"*.*" : L"\\*.*");
+    const std::wstring folder = slash ? path.substr(0, path.size() - 1) : path;
+
+    bool kept = false;
+    WIN32_FIND_DATAW data;
+    guard::Find find(FindFirstFileW(pattern.c_str(), &data));
+    if (find) {
+        do {
+            if (IsDotEntry(data.cFileName))
+                continue;
+            const std::wstring item = folder + L"\\" + data.cFileName;
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                helpers::DeleteFile(item);
+            } else if (InstallFlag == 0 && wcsstr(data.cFileName, L"Uninstall")) {
+                kept = true; // the running uninstaller lives there
+            } else if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A junction or folder link: remove the link, never what it points at.
+                if (!RemoveDirectoryW(item.c_str()))
+                    TraceLine(L"[delete_dir]RemoveDirectory::%s ERROR: %d", item.c_str(), GetLastError());
+            } else {
+                kept = DeleteTree(item) || kept;
+            }
+        } while (FindNextFileW(find.get(), &data));
+    }
+    find.reset();
+    if (kept)
+        return true;
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(folder.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!RemoveDirectoryW(folder.c_str()))
+        TraceLine(L"[delete_dir]RemoveDirectory::%s ERROR: %d", folder.c_str(), GetLastError());
+    return false;
+}
+
+// Where the walk of CreatePath starts: after "\\server\share\" of a network path (those levels cannot
+// be created), otherwise at the beginning.
+size_t FirstCreatablePrefix(const std::wstring& path) {
+    if (path.compare(0, 2, L"\\\\") != 0)
+        return 0;
+    size_t server = path.find(L'\\', 2);
+    if (server == std::wstring::npos)
+        return path.size();
+    size_t share = path.find(L'\\', server + 1);
+    return share == std::wstring::npos ? path.size() : share + 1;
+}
+
+bool EnsureFolder(const std::wstring& folder) {
+    if (PathFileExistsW(folder.c_str()))
+        return true;
+    return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+} // namespace
+
+int DeleteFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!::DeleteFileW(path.c_str()))
+        TraceLine(L"[DeleteFile]::%s ERROR: %d", path.c_str(), GetLastError());
+    return 1;
+}
+
+void delete_dir(const InstallEngine&, const std::wstring& folder) {
+    DeleteTree(folder);
+}
+
+BOOL CreatePath(const std::wstring& folder) {
+    if (folder.empty())
+        return FALSE;
+    for (size_t p = folder.find(L'\\', FirstCreatablePrefix(folder)); p != std::wstring::npos;
+         p = folder.find(L'\\', p + 1)) {
+        if (!EnsureFolder(folder.substr(0, p + 1)))
+            return FALSE;
+    }
+    if (FirstCreatablePrefix(folder) >= folder.size())
+        return PathFileExistsW(folder.c_str());
+    return EnsureFolder(folder) ? TRUE : FALSE;
+}
+
+BOOL IsDirectory(const std::wstring& path) {
+    WIN32_FIND_DATAW data;
+    guard::Find find(FindFirstFileW(path.c_str(), &data));
+    return find && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TRUE : FALSE;
+}
+
+void CopyOneFile(const std::wstring& src, const std::wstring& dst) {
+    // Deleting the destination first must never lose it: not when there is nothing to copy, and not
+    // when source and destination are the same file.
+    if (!Exists(src) || SamePath(src, dst))
+        return;
+    if (Exists(dst))
+        helpers::DeleteFile(dst);
+    CopyFileW(src.c_str(), dst.c_str(), FALSE);
+}
+
+void CopyTree(const InstallEngine& engine, const std::wstring& src, const std::wstring& dst) {
+    // A destination inside the source would be copied into itself again and again.
+    if (IsSameOrBelow(dst, src)) {
+        TraceLine(L"[CopyTree]%s lies inside %s: not copied", dst.c_str(), src.c_str());
+        return;
+    }
+    if (!IsDirectory(dst))
+        CreatePath(dst);
+    const bool slash = EndsWithBackslash(src);
+    WIN32_FIND_DATAW data;
+    guard::Find find(FindFirstFileW((src + (slash ? L"*.*" : L"\\*.*")).c_str(), &data));
+    if (!find)
+        return;
+    do {
+        if (IsDotEntry(data.cFileName))
+            continue;
+        const std::wstring from = src + (slash ? L"" : L"\\") + data.cFileName;
+        const std::wstring to = dst + (slash ? L"" : L"\\") + data.cFileName;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CopyTree(engine, slash ? from + L"\\" : from, slash ? to + L"\\" : to);
+        else
+            CopyOneFile(from, to);
+    } while (FindNextFileW(find.get(), &data));
+}
+
+BOOL GrantEveryoneAccess(const std::wstring& folder) {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    guard::Sid everyone;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, everyone.out())) {
+        TraceLine(L"AllocateAndInitializeSid (Everyone) error %u\n", GetLastError());
+        return FALSE;
+    }
+    PACL oldDacl = nullptr; // points into the descriptor
+    guard::LocalMem descriptor;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &oldDacl, nullptr, &sd) != ERROR_SUCCESS)
+        return FALSE;
+    descriptor.reset(sd);
+
+    EXPLICIT_ACCESSW access = {};
+    access.grfAccessPermissions = GENERIC_ALL;
+    access.grfAccessMode = SET_ACCESS;
+    access.grfInheritance = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(everyone.get());
+    PACL newDacl = nullptr;
+    if (SetEntriesInAclW(1, &access, oldDacl, &newDacl) != ERROR_SUCCESS)
+        return FALSE;
+    guard::LocalMem newDaclOwner(newDacl);
+
+    SetNamedSecurityInfoW(const_cast<LPWSTR>(folder.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                          nullptr, nullptr, newDacl, nullptr);
+    return TRUE;
+}
+
+OsFlags ClassifyOs(const OSVERSIONINFOEXW& version, WORD architecture, int previousIs64) {
+    OsFlags flags{previousIs64, 0, false};
+    if (version.dwPlatformId != VER_PLATFORM_WIN32_NT || version.dwMajorVersion <= 4)
+        return OsFlags{0, 0, false};
+    const bool workstation = version.wProductType == VER_NT_WORKSTATION;
+    const DWORD major = version.dwMajorVersion;
+    const DWORD minor = version.dwMinorVersion;
+    if (major == 6 && workstation && minor <= 2)
+        flags.soFlag = static_cast<int>(6 + minor); // Vista 6, Windows 7 7, Windows 8 8
+    if (major == 5 && minor == 2 && workstation && architecture == PROCESSOR_ARCHITECTURE_AMD64) {
+        flags.soFlag = 5;
+        flags.is64 = 1;
+    } else if (major == 5 && minor == 1) {
+        flags.soFlag = 5;
+    }
+    if (major > 5) {
+        if (architecture == PROCESSOR_ARCHITECTURE_AMD64)
+            flags.is64 = 1;
+        else if (architecture == PROCESSOR_ARCHITECTURE_INTEL)
+            flags.is64 = 0;
+    }
+    flags.recognised = true;
+    return flags;
+}
+
+BOOL GetOSInfo(InstallEngine& engine) {
+    engine.m_system_info = {};
+    engine.m_os_version = {};
+    engine.m_os_version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXW);
+    if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&engine.m_os_version))) {
+        TraceLine(L"[GetOSInfo]GetVersionEx Error[%d]", GetLastError());
+        return FALSE;
+    }
+    using NativeInfoFn = void(WINAPI*)(LPSYSTEM_INFO);
+    const auto native = reinterpret_cast<NativeInfoFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetNativeSystemInfo")));
+    if (native)
+        native(&engine.m_system_info);
+    else
+        GetSystemInfo(&engine.m_system_info);
+
+    const OsFlags flags =
+        ClassifyOs(engine.m_os_version, engine.m_system_info.wProcessorArchitecture, engine.m_Is64_flag);
+    engine.m_Is64_flag = flags.is64;
+    engine.m_SO_flag = flags.soFlag;
+    if (!flags.recognised) {
+        TraceLine(L"[GetOSInfo]This sample does not support this version of Windows.");
+        return FALSE;
+    }
+    TraceLine(L"[GetOSInfo]m_Is64_flag=%d, m_SO_flag=%d", engine.m_Is64_flag, engine.m_SO_flag);
+    return TRUE;
+}
+
+} // namespace helpers

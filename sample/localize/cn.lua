@@ -1,0 +1,58 @@
+-- 简体中文安装向导文本（UTF-8）。仅限简单赋值：本文件在不加载任何库的情况下运行。
+
+-- 语言列表中显示的语言名称
+en = "英语"
+cn = "简体中文"
+zh_TW = "繁体中文"
+ru = "俄语"
+fr = "法语"
+tr = "土耳其语"
+
+Font = "SimSun"
+
+-- 按钮
+NextSetp = "下一步"
+Install_Back = "上一步"
+Cancel = "取消"
+Install_Quit = "退出"
+Finish = "完成"
+OK = "确定"
+
+-- 提示信息
+Install_Dir_Invalid = "无法使用该目标文件夹，请选择其他文件夹。"
+Install_Dir_NotEnough = "目标文件夹所在磁盘空间不足，至少需要 200 MB。"
+
+-- 步骤指示
+Welcome_Label = "欢迎"
+OptionIcon_Label = "选项"
+Install_Label = "安装"
+UnInstall_Label = "卸载"
+Finish_Label = "完成"
+
+-- 欢迎页
+Software_Install_Description = "欢迎使用 Parvel Mobile Suite"
+Software_Install_Description1 = "本向导将为您安装手机及数据连接所需的软件。"
+License = "许可协议\n\n安装本软件前，请仔细阅读本协议。\n\n1. Kestrelmark Devices Ltd. 授予您在随附设备上安装和使用本软件的非独占权利。\n2. 您不得出售、出租或修改本软件，除备份外不得复制本软件。\n3. 本软件按现状提供，不附带任何担保。Kestrelmark Devices Ltd. 对因使用本软件造成的任何损失不承担责任。\n4. 卸载本软件后，本协议即告终止。\n\n安装本软件即表示您接受上述条款。"
+Licences_Tip = "我接受许可协议中的条款"
+Software_Already_Install = "本计算机上已安装 Parvel Mobile Suite。"
+CoverInstall_Label = "覆盖安装现有程序"
+UnInstall_Menu = "卸载现有程序"
+
+-- 选项页
+InstallOption_SelectDirLabel = "安装到以下文件夹："
+InstallOption_CreateDeskShortCut = "在桌面上创建快捷方式"
+InstallOption_CreateStartMenuShortcut = "在开始菜单中创建快捷方式"
+Is_Uninstall_Driver = "同时卸载设备驱动程序"
+IS_Sure_Backup_Files = "卸载前备份我的设置"
+Please_Plug_Device = "请先拔出设备，然后继续。"
+
+-- 进度
+Installing_Software = "正在安装软件..."
+Install_Drivers = "正在安装设备驱动程序..."
+Write_Register_Info = "正在注册软件..."
+Install_Finish = "安装已完成。"
+UnInstall_Backup_Files = "正在备份您的设置..."
+Clean_Reister_Info = "正在删除注册信息..."
+Uninstall_Drivers = "正在卸载设备驱动程序..."
+UnInstall_Software = "正在删除软件..."
+UnInstall_Finish = "软件已卸载。"

@@ -1,0 +1,58 @@
+-- English texts of the setup wizard (UTF-8). Plain assignments only: the file is run with no library.
+
+-- Language names as shown in the language box
+en = "English"
+cn = "Chinese (Simplified)"
+zh_TW = "Chinese (Traditional)"
+ru = "Russian"
+fr = "French"
+tr = "Turkish"
+
+Font = "Tahoma"
+
+-- Buttons
+NextSetp = "Next"
+Install_Back = "Back"
+Cancel = "Cancel"
+Install_Quit = "Quit"
+Finish = "Finish"
+OK = "OK"
+
+-- Messages
+Install_Dir_Invalid = "The destination folder cannot be used. Please choose another folder."
+Install_Dir_NotEnough = "There is not enough free space in the destination folder. At least 200 MB are needed."
+
+-- Step indicator
+Welcome_Label = "Welcome"
+OptionIcon_Label = "Options"
+Install_Label = "Install"
+UnInstall_Label = "Uninstall"
+Finish_Label = "Finish"
+
+-- Welcome page
+Software_Install_Description = "Welcome to Parvel Mobile Suite"
+Software_Install_Description1 = "This wizard installs the software for your mobile phone and data connection."
+License = "Licence agreement\n\nPlease read this agreement carefully before installing the software.\n\n1. Kestrelmark Devices Ltd. grants you a non-exclusive right to install and use this software with the device it was supplied with.\n2. You may not sell, rent or modify the software, nor copy it except for backup purposes.\n3. The software is provided as it is, without any warranty. Kestrelmark Devices Ltd. is not liable for any damage arising from its use.\n4. This agreement ends when you uninstall the software.\n\nBy installing the software you accept these terms."
+Licences_Tip = "I accept the terms of the licence agreement"
+Software_Already_Install = "Parvel Mobile Suite is already installed on this computer."
+CoverInstall_Label = "Install again over the existing copy"
+UnInstall_Menu = "Uninstall the existing copy"
+
+-- Options page
+InstallOption_SelectDirLabel = "Install to this folder:"
+InstallOption_CreateDeskShortCut = "Create a shortcut on the desktop"
+InstallOption_CreateStartMenuShortcut = "Create shortcuts in the Start menu"
+Is_Uninstall_Driver = "Also remove the device drivers"
+IS_Sure_Backup_Files = "Back up my settings before removing the software"
+Please_Plug_Device = "Please unplug the device before you continue."
+
+-- Progress
+Installing_Software = "Installing the software..."
+Install_Drivers = "Installing the device drivers..."
+Write_Register_Info = "Registering the software..."
+Install_Finish = "The installation is complete."
+UnInstall_Backup_Files = "Backing up your settings..."
+Clean_Reister_Info = "Removing the registration..."
+Uninstall_Drivers = "Removing the device drivers..."
+UnInstall_Software = "Removing the software..."
+UnInstall_Finish = "The software has been removed."

@@ -1,0 +1,59 @@
+-- Textes français de l'assistant d'installation (UTF-8). Affectations simples uniquement : le fichier
+-- est exécuté sans aucune bibliothèque.
+
+-- Noms des langues dans la liste de choix de la langue
+en = "Anglais"
+cn = "Chinois (simplifié)"
+zh_TW = "Chinois (traditionnel)"
+ru = "Russe"
+fr = "Français"
+tr = "Turc"
+
+Font = "Tahoma"
+
+-- Boutons
+NextSetp = "Suivant"
+Install_Back = "Précédent"
+Cancel = "Annuler"
+Install_Quit = "Quitter"
+Finish = "Terminer"
+OK = "OK"
+
+-- Messages
+Install_Dir_Invalid = "Ce dossier de destination ne peut pas être utilisé. Veuillez choisir un autre dossier."
+Install_Dir_NotEnough = "L'espace libre est insuffisant dans le dossier de destination. Au moins 200 Mo sont nécessaires."
+
+-- Étapes
+Welcome_Label = "Bienvenue"
+OptionIcon_Label = "Options"
+Install_Label = "Installation"
+UnInstall_Label = "Désinstallation"
+Finish_Label = "Fin"
+
+-- Page d'accueil
+Software_Install_Description = "Bienvenue dans Parvel Mobile Suite"
+Software_Install_Description1 = "Cet assistant installe les logiciels de votre téléphone et de votre connexion de données."
+License = "Contrat de licence\n\nVeuillez lire attentivement ce contrat avant d'installer le logiciel.\n\n1. Kestrelmark Devices Ltd. vous accorde le droit non exclusif d'installer et d'utiliser ce logiciel avec l'appareil avec lequel il a été fourni.\n2. Vous ne pouvez ni vendre, ni louer, ni modifier le logiciel, ni le copier, sauf à des fins de sauvegarde.\n3. Le logiciel est fourni en l'état, sans aucune garantie. Kestrelmark Devices Ltd. décline toute responsabilité pour les dommages résultant de son utilisation.\n4. Ce contrat prend fin lorsque vous désinstallez le logiciel.\n\nEn installant le logiciel, vous acceptez ces conditions."
+Licences_Tip = "J'accepte les termes du contrat de licence"
+Software_Already_Install = "Parvel Mobile Suite est déjà installé sur cet ordinateur."
+CoverInstall_Label = "Réinstaller par-dessus la copie existante"
+UnInstall_Menu = "Désinstaller la copie existante"
+
+-- Page des options
+InstallOption_SelectDirLabel = "Installer dans ce dossier :"
+InstallOption_CreateDeskShortCut = "Créer un raccourci sur le bureau"
+InstallOption_CreateStartMenuShortcut = "Créer des raccourcis dans le menu Démarrer"
+Is_Uninstall_Driver = "Supprimer aussi les pilotes de l'appareil"
+IS_Sure_Backup_Files = "Sauvegarder mes paramètres avant la suppression"
+Please_Plug_Device = "Veuillez débrancher l'appareil avant de continuer."
+
+-- Progression
+Installing_Software = "Installation du logiciel..."
+Install_Drivers = "Installation des pilotes de l'appareil..."
+Write_Register_Info = "Enregistrement du logiciel..."
+Install_Finish = "L'installation est terminée."
+UnInstall_Backup_Files = "Sauvegarde de vos paramètres..."
+Clean_Reister_Info = "Suppression des informations d'enregistrement..."
+Uninstall_Drivers = "Suppression des pilotes de l'appareil..."
+UnInstall_Software = "Suppression du logiciel..."
+UnInstall_Finish = "Le logiciel a été supprimé."

@@ -1,0 +1,59 @@
+-- Kurulum sihirbazının Türkçe metinleri (UTF-8). Yalnızca basit atamalar: dosya hiçbir kitaplık
+-- açılmadan çalıştırılır.
+
+-- Dil seçim kutusunda gösterilen dil adları
+en = "İngilizce"
+cn = "Çince (Basitleştirilmiş)"
+zh_TW = "Çince (Geleneksel)"
+ru = "Rusça"
+fr = "Fransızca"
+tr = "Türkçe"
+
+Font = "Tahoma"
+
+-- Düğmeler
+NextSetp = "İleri"
+Install_Back = "Geri"
+Cancel = "İptal"
+Install_Quit = "Çıkış"
+Finish = "Son"
+OK = "Tamam"
+
+-- İletiler
+Install_Dir_Invalid = "Bu hedef klasör kullanılamaz. Lütfen başka bir klasör seçin."
+Install_Dir_NotEnough = "Hedef klasörde yeterli boş alan yok. En az 200 MB gereklidir."
+
+-- Adımlar
+Welcome_Label = "Hoş geldiniz"
+OptionIcon_Label = "Seçenekler"
+Install_Label = "Kurulum"
+UnInstall_Label = "Kaldırma"
+Finish_Label = "Son"
+
+-- Karşılama sayfası
+Software_Install_Description = "Parvel Mobile Suite'e hoş geldiniz"
+Software_Install_Description1 = "Bu sihirbaz, telefonunuz ve veri bağlantınız için gereken yazılımı kurar."
+License = "Lisans sözleşmesi\n\nYazılımı kurmadan önce lütfen bu sözleşmeyi dikkatle okuyun.\n\n1. Kestrelmark Devices Ltd., bu yazılımı birlikte verildiği cihazla kurma ve kullanma konusunda size münhasır olmayan bir hak tanır.\n2. Yazılımı satamaz, kiralayamaz veya değiştiremezsiniz; yedekleme dışında kopyalayamazsınız.\n3. Yazılım hiçbir garanti olmaksızın olduğu gibi sunulur. Kestrelmark Devices Ltd., kullanımından doğan hiçbir zarardan sorumlu değildir.\n4. Bu sözleşme, yazılımı kaldırdığınızda sona erer.\n\nYazılımı kurarak bu koşulları kabul etmiş olursunuz."
+Licences_Tip = "Lisans sözleşmesinin koşullarını kabul ediyorum"
+Software_Already_Install = "Parvel Mobile Suite bu bilgisayarda zaten kurulu."
+CoverInstall_Label = "Mevcut kopyanın üzerine yeniden kur"
+UnInstall_Menu = "Mevcut kopyayı kaldır"
+
+-- Seçenekler sayfası
+InstallOption_SelectDirLabel = "Bu klasöre kur:"
+InstallOption_CreateDeskShortCut = "Masaüstünde kısayol oluştur"
+InstallOption_CreateStartMenuShortcut = "Başlat menüsünde kısayollar oluştur"
+Is_Uninstall_Driver = "Cihaz sürücülerini de kaldır"
+IS_Sure_Backup_Files = "Kaldırmadan önce ayarlarımı yedekle"
+Please_Plug_Device = "Devam etmeden önce lütfen cihazı çıkarın."
+
+-- İlerleme
+Installing_Software = "Yazılım kuruluyor..."
+Install_Drivers = "Cihaz sürücüleri kuruluyor..."
+Write_Register_Info = "Yazılım kaydediliyor..."
+Install_Finish = "Kurulum tamamlandı."
+UnInstall_Backup_Files = "Ayarlarınız yedekleniyor..."
+Clean_Reister_Info = "Kayıt bilgileri siliniyor..."
+Uninstall_Drivers = "Cihaz sürücüleri kaldırılıyor..."
+UnInstall_Software = "Yazılım kaldırılıyor..."
+UnInstall_Finish = "Yazılım kaldırıldı."

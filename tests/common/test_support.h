@@ -1,0 +1,144 @@
+// Small Win32 helpers for tests that need their own copy of the sample product or a registry record.
+#pragma once
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+inline std::wstring Join(const std::wstring& folder, const std::wstring& name) {
+    return folder.empty() || folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
+}
+
+inline bool PathExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline std::string ReadBytes(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+// Removes a tree with plain Win32 calls (read-only attributes cleared first).
+inline void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Join(folder, L"*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring item = Join(folder, name);
+            SetFileAttributesW(item.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                RemoveTree(item);
+            else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveDirectoryW(item.c_str());
+            else
+                DeleteFileW(item.c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(folder.c_str());
+}
+
+inline void CopyFolder(const std::wstring& src, const std::wstring& dst) {
+    CreateDirectoryW(dst.c_str(), nullptr);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Join(src, L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CopyFolder(Join(src, name), Join(dst, name));
+        else
+            CopyFileW(Join(src, name).c_str(), Join(dst, name).c_str(), FALSE);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+inline std::wstring SampleFolder() {
+    return std::wstring(TEST_SOURCE_DIR) + L"\\sample";
+}
+
+// A fresh setup folder TEST_TEMP_DIR\<name>\ holding the sample's configs, scripts and localize folders
+// (and install.exe when asked). Returns it with a trailing backslash.
+inline std::wstring MakeSetupFolder(const std::wstring& name, bool withInstallExe = false) {
+    const std::wstring folder = Join(TEST_TEMP_DIR, name);
+    RemoveTree(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (const wchar_t* part : {L"configs", L"scripts", L"localize"})
+        CopyFolder(Join(SampleFolder(), part), Join(folder, part));
+    if (withInstallExe)
+        CopyFileW((std::wstring(TEST_BINARY_DIR) + L"\\bin\\install.exe").c_str(),
+                  Join(folder, L"install.exe").c_str(), FALSE);
+    return folder + L"\\";
+}
+
+// Replaces the line that assigns `key` in a configuration or localize script (UTF-8 text), or appends one.
+inline void SetScriptLine(const std::wstring& script, const std::string& key, const std::string& assignment) {
+    std::string text = ReadBytes(script);
+    const std::string start = key + " = ";
+    size_t at = text.compare(0, start.size(), start) == 0 ? 0 : text.find("\n" + start);
+    if (at == std::string::npos) {
+        text += "\n" + assignment + "\n";
+    } else {
+        if (at != 0)
+            ++at;
+        size_t end = text.find('\n', at);
+        text.replace(at, end == std::string::npos ? std::string::npos : end - at, assignment);
+    }
+    WriteBytes(script, text);
+}
+
+inline const wchar_t* kUninstallKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+// An uninstall record HKLM\<uninstall key>\<guid>, deleted again when the object goes.
+class TestRecord {
+public:
+    explicit TestRecord(std::wstring guid) : guid_(std::move(guid)) { Remove(); }
+    ~TestRecord() { Remove(); }
+    TestRecord(const TestRecord&) = delete;
+    TestRecord& operator=(const TestRecord&) = delete;
+
+    void SetString(const wchar_t* name, const std::wstring& value, bool terminated = true) {
+        SetRaw(name, REG_SZ, value.c_str(), (value.size() + (terminated ? 1 : 0)) * sizeof(wchar_t));
+    }
+    void SetRaw(const wchar_t* name, DWORD type, const void* data, size_t bytes) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, Path().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr) == ERROR_SUCCESS) {
+            RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(bytes));
+            RegCloseKey(key);
+        }
+    }
+    void Remove() { RegDeleteKeyW(HKEY_LOCAL_MACHINE, Path().c_str()); }
+
+private:
+    std::wstring Path() const { return std::wstring(kUninstallKey) + L"\\" + guid_; }
+    std::wstring guid_;
+};
+
+inline std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text)
+        out += static_cast<char>(c < 0x80 ? c : '?');
+    return out;
+}
+
+} // namespace testsupport

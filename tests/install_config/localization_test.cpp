@@ -1,0 +1,272 @@
+#include "install/app/run_state.h"
+#include "install/config/localization.h"
+#include "install/config/tiny_lua.h"
+#include "tests/common/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using testsupport::Join;
+
+namespace {
+
+constexpr LANGID kGerman = 0x0407;
+constexpr LANGID kChineseTaiwan = 0x0404;
+
+const char* const kLanguageCodes[] = {"en", "cn", "zh_TW", "ru", "fr", "tr"};
+const char* const kTextKeys[] = {"NextSetp",
+                                 "Install_Back",
+                                 "Cancel",
+                                 "Install_Quit",
+                                 "Finish",
+                                 "OK",
+                                 "Install_Dir_Invalid",
+                                 "Install_Dir_NotEnough",
+                                 "Welcome_Label",
+                                 "OptionIcon_Label",
+                                 "Install_Label",
+                                 "UnInstall_Label",
+                                 "Finish_Label",
+                                 "Software_Install_Description",
+                                 "Software_Install_Description1",
+                                 "License",
+                                 "Licences_Tip",
+                                 "Software_Already_Install",
+                                 "CoverInstall_Label",
+                                 "UnInstall_Menu",
+                                 "InstallOption_SelectDirLabel",
+                                 "InstallOption_CreateDeskShortCut",
+                                 "InstallOption_CreateStartMenuShortcut",
+                                 "Is_Uninstall_Driver",
+                                 "IS_Sure_Backup_Files",
+                                 "Please_Plug_Device",
+                                 "Installing_Software",
+                                 "Install_Drivers",
+                                 "Write_Register_Info",
+                                 "Install_Finish",
+                                 "UnInstall_Backup_Files",
+                                 "Clean_Reister_Info",
+                                 "Uninstall_Drivers",
+                                 "UnInstall_Software",
+                                 "UnInstall_Finish",
+                                 "Font"};
+
+std::wstring Wide(const char* text) {
+    return Utf8ToWide(text);
+}
+
+// Runs LoadLanguages on a copy of the sample with a chosen run mode and user language.
+class Localization : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = testsupport::MakeSetupFolder(L"localize");
+        SetProgramFolderForTesting(folder_);
+        config_ = folder_ + L"configs\\configs.lua";
+    }
+    void TearDown() override {
+        SetUserLanguageForTesting(0);
+        InstallFlag = 1;
+    }
+    void Load(int mode, LANGID user) {
+        InstallFlag = mode;
+        SetUserLanguageForTesting(user);
+        LoadLanguages();
+    }
+    std::wstring Text(const char* key) {
+        std::wstring text = L"<none>";
+        GetLangText(Wide(key), text);
+        return text;
+    }
+    std::wstring Script(const wchar_t* code) { return folder_ + L".\\localize\\" + code + L".lua"; }
+    std::wstring folder_;
+    std::wstring config_;
+};
+
+} // namespace
+
+TEST(LanguageTable, ChoosesTheCodeByPrimaryAndSubLanguage) {
+    struct {
+        LANGID id;
+        const wchar_t* code;
+    } const cases[] = {
+        {0x0804, L"cn"}, {0x1004, L"cn"}, {0x0404, L"zh_TW"}, {0x0C04, L"zh_TW"}, {0x1404, L"zh_TW"},
+        {0x0409, L"en"}, {0x0809, L"en"}, {0x0419, L"ru"},    {0x040C, L"fr"},    {0x080C, L"fr"},
+        {0x041F, L"tr"}, {kGerman, L""},  {0x0411, L""},      {0x0000, L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.code, LanguageCodeForLangId(c.id)) << std::hex << c.id;
+}
+
+TEST_F(Localization, AFreshInstallTakesTheUserLanguage) {
+    Load(1, kChineseTaiwan);
+    EXPECT_EQ(L"zh_TW", CurrentLanguage());
+    EXPECT_EQ(Script(L"zh_TW"), CurrentLanguageScript());
+    EXPECT_EQ(L"\u4E0B\u4E00\u6B65", Text("NextSetp"));
+
+    Load(1, kGerman); // no row for German
+    EXPECT_EQ(L"en", CurrentLanguage());
+    EXPECT_EQ(L"Next", Text("NextSetp"));
+}
+
+TEST_F(Localization, WithoutAScriptForTheLanguageEnglishIsChosenEvenIfItIsMissingToo) {
+    DeleteFileW(Script(L"fr").c_str());
+    Load(1, 0x040C);
+    EXPECT_EQ(L"en", CurrentLanguage());
+
+    DeleteFileW(Script(L"en").c_str());
+    Load(1, kGerman);
+    EXPECT_EQ(L"en", CurrentLanguage());
+    std::wstring text = L"unchanged";
+    EXPECT_EQ(-1, GetLangText(L"NextSetp", text));
+    EXPECT_EQ(L"unchanged", text);
+    wchar_t face[32] = L"Arial";
+    EXPECT_EQ(-1, GetFontName(face));
+}
+
+TEST_F(Localization, UninstallKeepsTheConfiguredLanguageInstallModesReplaceIt) {
+    ASSERT_TRUE(SaveConfigValue(L"Current_Language", L"ru", config_));
+    Load(0, kChineseTaiwan);
+    EXPECT_EQ(L"ru", CurrentLanguage());
+    EXPECT_EQ(L"\u0414\u0430\u043B\u0435\u0435", Text("NextSetp"));
+    // A cover install is still mode 1 while the languages load.
+    Load(1, kChineseTaiwan);
+    EXPECT_EQ(L"zh_TW", CurrentLanguage());
+}
+
+TEST_F(Localization, TheListIsTheReverseOfTheFolderOrderNamedInTheCurrentLanguage) {
+    std::vector<std::wstring> enumerated;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder_ + L".\\localize\\*.lua").c_str(), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do {
+        std::wstring name = data.cFileName;
+        enumerated.push_back(name.substr(0, name.size() - 4));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+
+    Load(1, 0x040C); // French
+    std::vector<std::wstring> codes;
+    for (const _LANGUAGE_ITEM_T& item : LanguageList())
+        codes.push_back(item.code);
+    std::reverse(enumerated.begin(), enumerated.end());
+    EXPECT_EQ(enumerated, codes);
+    std::wstring english, traditional;
+    for (const _LANGUAGE_ITEM_T& item : LanguageList()) {
+        if (item.code == L"en") {
+            english = item.displayName;
+        } else if (item.code == L"zh_TW") {
+            traditional = item.displayName;
+        }
+    }
+    EXPECT_EQ(L"Anglais", english);
+    EXPECT_EQ(L"Chinois (traditionnel)", traditional);
+}
+
+TEST_F(Localization, SwitchingByDisplayNameChangesTheTexts) {
+    Load(1, 0x0409);
+    EXPECT_EQ(1, SwitchLanguage(L"Turkish"));
+    EXPECT_EQ(L"tr", CurrentLanguage());
+    EXPECT_EQ(L"\u0130leri", Text("NextSetp"));
+    // A name that is not listed leaves the language alone.
+    EXPECT_EQ(1, SwitchLanguage(L"Klingon"));
+    EXPECT_EQ(L"tr", CurrentLanguage());
+    EXPECT_EQ(L"\u0130leri", Text("NextSetp"));
+}
+
+TEST_F(Localization, LongTextsComeBackWholeThroughTheSecondRead) {
+    const std::string ascii(3000, 'L');
+    std::string chinese;
+    for (int i = 0; i < 1200; ++i)
+        chinese += "\xE4\xB8\xAD"; // 3600 bytes
+    testsupport::SetScriptLine(Script(L"en"), "License", "License = \"" + ascii + "\"");
+    testsupport::SetScriptLine(Script(L"en"), "Software_Install_Description",
+                               "Software_Install_Description = \"" + chinese + "\"");
+    SetCurrentLanguageForTesting(L"en");
+    std::wstring text;
+    EXPECT_EQ(3000, GetLangText(L"License", text));
+    EXPECT_EQ(std::wstring(3000, L'L'), text);
+    EXPECT_EQ(1200, GetLangText(L"Software_Install_Description", text));
+    EXPECT_EQ(std::wstring(1200, L'\u4E2D'), text);
+}
+
+TEST_F(Localization, FontNamesAreCutTo31Characters) {
+    SetCurrentLanguageForTesting(L"en");
+    wchar_t face[32];
+    wmemset(face, L'x', 32);
+    EXPECT_EQ(6, GetFontName(face));
+    EXPECT_STREQ(L"Tahoma", face);
+
+    testsupport::SetScriptLine(Script(L"en"), "Font", "Font = \"" + std::string(40, 'F') + "\"");
+    wmemset(face, L'x', 32);
+    EXPECT_EQ(40, GetFontName(face));
+    EXPECT_EQ(std::wstring(31, L'F'), std::wstring(face));
+}
+
+TEST_F(Localization, ColoursAreThreeNumbersMissingPartsAreZero) {
+    testsupport::SetScriptLine(config_, "TitleTextColor", "TitleTextColor = \"10,20\"");
+    testsupport::SetScriptLine(config_, "TextBGColor", "TextBGColor = \"1,2,3,4\"");
+    testsupport::SetScriptLine(config_, "LabelTextHighColor", "LabelTextHighColor = \"\"");
+    struct {
+        const wchar_t* key;
+        int r, g, b;
+    } const cases[] = {{L"TitleTextColor", 10, 20, 0},
+                       {L"TextBGColor", 1, 2, 3},
+                       {L"LabelTextHighColor", 0, 0, 0},
+                       {L"NoSuchColor", 0, 0, 0},
+                       {L"TextNormalColor", 51, 51, 51}};
+    for (const auto& c : cases) {
+        int r = 7, g = 7, b = 7;
+        GetStyleColor(c.key, r, g, b);
+        EXPECT_EQ(c.r, r) << testsupport::Narrow(c.key);
+        EXPECT_EQ(c.g, g) << testsupport::Narrow(c.key);
+        EXPECT_EQ(c.b, b) << testsupport::Narrow(c.key);
+    }
+    int r = 7, g = 7, b = 7;
+    GetButtonTextHighColor(r, g, b);
+    EXPECT_EQ(RGB(255, 255, 255), RGB(r, g, b));
+    GetLabelTextHighColor(r, g, b);
+    EXPECT_EQ(RGB(0, 0, 0), RGB(r, g, b));
+    GetTextNormalColor(r, g, b);
+    EXPECT_EQ(RGB(51, 51, 51), RGB(r, g, b));
+}
+
+TEST_F(Localization, LanguageNamesForTheInstalledSettings) {
+    struct {
+        const wchar_t* code;
+        const wchar_t* name;
+    } const cases[] = {{L"cn", L"CHINESE"}, {L"zh_TW", L"CHINESE(Traditional)"},
+                       {L"en", L"ENGLISH"}, {L"fr", L"FRANCE"},
+                       {L"tr", L"TURKISH"}, {L"de", L""}};
+    for (const auto& c : cases) {
+        SetCurrentLanguageForTesting(c.code);
+        std::wstring name = L"old";
+        EXPECT_EQ(static_cast<int>(wcslen(c.name)), LanguageFolderName(name));
+        EXPECT_EQ(c.name, name);
+    }
+}
+
+TEST_F(Localization, TheChosenLanguageIsStoredInTheGivenConfiguration) {
+    SetCurrentLanguageForTesting(L"cn");
+    const std::wstring installed = folder_ + L"configs\\installed.lua";
+    ASSERT_TRUE(CopyFileW(config_.c_str(), installed.c_str(), FALSE));
+    EXPECT_TRUE(SaveCurrentLanguage(installed));
+    EXPECT_NE(std::string::npos, testsupport::ReadBytes(installed).find("\nCurrent_Language = \"cn\"\n"));
+    std::wstring own;
+    GetConfigs(own, L"Current_Language");
+    EXPECT_EQ(L"en", own); // the running copy's configuration is untouched
+}
+
+TEST(SampleTexts, EveryScriptHasEveryTextAndNamesEveryLanguage) {
+    SetProgramFolderForTesting(testsupport::SampleFolder());
+    for (const char* language : kLanguageCodes) {
+        SCOPED_TRACE(language);
+        SetCurrentLanguageForTesting(Wide(language));
+        std::vector<const char*> keys(std::begin(kTextKeys), std::end(kTextKeys));
+        keys.insert(keys.end(), std::begin(kLanguageCodes), std::end(kLanguageCodes));
+        for (const char* key : keys) {
+            std::wstring text;
+            EXPECT_GT(GetLangText(Wide(key), text), 0) << key;
+        }
+    }
+}

@@ -1,0 +1,5 @@
+#include "install/app/install_app.h"
+
+int wmain() {
+    return IsAdministrator() ? 1 : 0;
+}
