@@ -1,10 +1,9 @@
+#include "launchers/setuplaunch/debug_line.h"
+#include "launchers/setuplaunch/setup_launcher.h"
+
 #include <windows.h>
 
-#include <cstdio>
-
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    char line[128];
-    snprintf(line, sizeof(line), "[setuplaunch.exe]Compiled Date: %s , and Time: %s", __DATE__, __TIME__);
-    OutputDebugStringA(line);
-    return 0;
+    DebugLine("[setuplaunch.exe]Compiled Date: %s , and Time: %s", __DATE__, __TIME__);
+    return RunSetupLauncher();
 }

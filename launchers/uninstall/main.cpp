@@ -1,8 +1,9 @@
-#include "common/trace_line.h"
+#include "launchers/uninstall/explorer_control.h"
+#include "launchers/uninstall/uninstall_env.h"
 
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    TraceLine(L"[uninstall.exe]Compiled Date: %hs , and Time: %hs", __DATE__, __TIME__);
-    return 0;
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
+    SystemExplorer explorer;
+    return RunUninstallLauncher(commandLine, explorer);
 }

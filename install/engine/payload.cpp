@@ -1,0 +1,120 @@
+// Getting the product files into the destination: plain payload files, the two archives unpacked in
+// place, the setup folder as the installed copy's "Uninstall" folder, and the rebuilt update library.
+#include "install/engine/install_engine.h"
+
+#include "install/app/run_state.h"
+#include "install/engine/file_helpers.h"
+#include "install/engine/product_folder.h"
+#include "common/trace_line.h"
+
+namespace {
+
+bool FileExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return path;
+    std::wstring full(needed, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
+    if (written == 0 || written >= needed)
+        return path;
+    full.resize(written);
+    return WithTrailingBackslash(full);
+}
+
+// True when `folder` is `outer` or lies below it. Copying `outer` into such a folder would copy the
+// copy again, level after level, until the path limit.
+bool IsSameOrInside(const std::wstring& folder, const std::wstring& outer) {
+    const std::wstring inner = FullPath(folder);
+    const std::wstring container = FullPath(outer);
+    return inner.size() >= container.size() &&
+           CompareStringOrdinal(inner.c_str(), static_cast<int>(container.size()), container.c_str(),
+                                static_cast<int>(container.size()), TRUE) == CSTR_EQUAL;
+}
+
+int RunArchiver(const wchar_t* operation, const std::wstring& base, const std::wstring& params) {
+    const std::wstring archiver = base + L"Uninstall\\7z.exe";
+    TraceLine(L"%s:: %s, %s", operation, archiver.c_str(), params.c_str());
+    return helpers::RunCommand(base + L"Uninstall\\", archiver, params, 1);
+}
+
+void UnpackArchive(const std::wstring& dst, const wchar_t* name) {
+    const std::wstring archive = dst + name;
+    Unzip_files(dst, archive, dst);
+    helpers::DeleteFile(archive);
+}
+
+} // namespace
+
+void Unzip_files(const std::wstring& base, const std::wstring& archive, const std::wstring& target) {
+    RunArchiver(L"Unzip_files", base, L" -y x \"" + archive + L"\" -o\"" + target + L"\"");
+}
+
+void Zip_files(const std::wstring& base, const std::wstring& archive, const std::wstring& source) {
+    RunArchiver(L"Zip_files", base, L" -y a \"" + archive + L"\" \"" + source + L"\"");
+}
+
+int InstallEngine::ExtractPayload() {
+    if (InstallFlag == 0) {
+        // The work folder gets the launcher, so finish can start it once the root is gone.
+        helpers::CopyOneFile(m_src_path + L"Uninstall\\Uninstall.exe", m_dst_path + L"Uninstall.exe");
+        return 1;
+    }
+    if (InstallFlag != 1 && InstallFlag != 2)
+        return 1;
+
+    const std::wstring payload = m_src_path + L"..\\data\\";
+    const std::wstring uninstall = m_dst_path + L"Uninstall\\";
+    if (IsSameOrInside(m_dst_path, m_src_path) || IsSameOrInside(m_dst_path, payload)) {
+        TraceLine(L"[ExtractPayload]destination inside the setup medium, nothing copied: %s",
+                  m_dst_path.c_str());
+        return 1;
+    }
+    helpers::CopyTree(*this, payload, m_dst_path);
+    helpers::CreatePath(uninstall);
+    helpers::CopyTree(*this, m_src_path, uninstall);
+
+    UnpackArchive(m_dst_path, L"Dataw.zdata");
+    UnpackArchive(m_dst_path, L"Data.zdata");
+
+    helpers::GrantEveryoneAccess(m_dst_path);
+
+    const std::wstring archiverCopy = m_dst_path + L"RunEnv\\7z\\";
+    helpers::CreatePath(archiverCopy);
+    helpers::CopyOneFile(uninstall + L"7z.exe", archiverCopy + L"7z.exe");
+    helpers::CopyOneFile(uninstall + L"7z.dll", archiverCopy + L"7z.dll");
+    return 1;
+}
+
+int InstallEngine::BuildUpdateLibrary() {
+    const std::wstring library = m_dst_path + L"Bin\\" + L"library.zip";
+    const std::wstring staging = m_dst_path + L"MainFrame";
+    const std::wstring module = m_dst_path + L"module";
+    const std::wstring updater =
+        m_dst_path +
+        L"RunEnv\\PlugIn\\PlugXParvel_AutoUpdate\\src\\updatePkgInstaller\\UpdatePackageInstaller.pyc";
+
+    helpers::CopyTree(*this, library, staging);
+    if (helpers::IsDirectory(module)) {
+        helpers::CopyTree(*this, module, staging);
+        helpers::delete_dir(*this, module);
+    }
+    if (FileExists(updater))
+        helpers::CopyOneFile(updater, staging + L"\\UpdatePackageInstaller.pyc");
+    helpers::delete_dir(*this, library);
+    Zip_files(m_dst_path, library, staging + L"\\*");
+
+    // Without an archive the staged files are the only copy of the library: keep them as the library
+    // folder (the product reads a folder of that name as well) instead of deleting them.
+    if (!FileExists(library) && !helpers::IsDirectory(library)) {
+        TraceLine(L"[BuildUpdateLibrary]no archive made, library kept as a folder: %s", library.c_str());
+        if (MoveFileW(staging.c_str(), library.c_str()))
+            return 1;
+    }
+    helpers::delete_dir(*this, staging);
+    return 1;
+}

@@ -1,0 +1,80 @@
+#include "launchers/setuplaunch/setup_launcher.h"
+
+#include "common/scope_guards.h"
+#include "launchers/setuplaunch/debug_line.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kMutexName[] = L"VKO_Install_K27R_Mutex_20209902";
+constexpr wchar_t kProgramName[] = L"install.exe";
+
+// The own folder with its trailing backslash, or empty. The path is read in full: a cut path would
+// leave a folder higher up, and the install.exe found there is not ours. Wide, so that a folder
+// outside the ANSI code page still works.
+std::wstring OwnFolder() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD got = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (got == 0)
+            return {};
+        if (got < buffer.size()) {
+            std::wstring path(buffer.data(), got);
+            size_t slash = path.find_last_of(L'\\');
+            return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+void RunInstall() {
+    const std::wstring folder = OwnFolder();
+    if (folder.empty()) {
+        DebugLine("run_bat_command() error, Code = %d\n", static_cast<int>(GetLastError()));
+        return;
+    }
+    SetCurrentDirectoryW(folder.c_str());
+
+    const std::wstring program = folder + kProgramName;
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = L"open";
+    info.lpFile = program.c_str();
+    info.lpParameters = L"";
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&info)) {
+        DebugLine("run_bat_command() error, Code = %d\n", static_cast<int>(GetLastError()));
+        return;
+    }
+    guard::KernelObject process(info.hProcess);
+    DWORD code = 0;
+    if (process) {
+        WaitForSingleObject(process.get(), INFINITE);
+        GetExitCodeProcess(process.get(), &code);
+    }
+    DebugLine("command %s %s exit code: %d\n", ToAnsi(program).c_str(), "", static_cast<int>(code));
+}
+
+} // namespace
+
+int RunSetupLauncher() {
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
+    InitCommonControlsEx(&controls);
+
+    // Owned until the process ends, which releases it.
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, kMutexName);
+    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+        return 0;
+    }
+    RunInstall();
+    return 0;
+}

@@ -1,0 +1,79 @@
+#include "launchers/uninstall/delete_self.h"
+
+#include "common/scope_guards.h"
+#include "common/trace_line.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+std::wstring OwnPath() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD got = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (got == 0)
+            return {};
+        if (got < buffer.size())
+            return std::wstring(buffer.data(), got);
+        buffer.resize(buffer.size() * 2); // cut: a shorter text would name some other file
+    }
+}
+
+std::wstring ShortFormOf(const std::wstring& path) {
+    DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0)
+        return path;
+    std::wstring shortPath(needed, L'\0');
+    DWORD got = GetShortPathNameW(path.c_str(), shortPath.data(), needed);
+    if (got == 0 || got >= needed)
+        return path;
+    shortPath.resize(got);
+    return shortPath;
+}
+
+// Where 8.3 names are switched off the short form is the long one, spaces included, so the path is
+// quoted; characters that cmd expands or reads as syntax even inside quotes keep it from running.
+bool SafeInQuotes(const std::wstring& path) {
+    for (wchar_t c : path)
+        if (c < 0x20 || c == L'"' || c == L'%' || c == L'!')
+            return false;
+    return true;
+}
+
+} // namespace
+
+int DeleteSelf(const std::wstring& comspec) {
+    const std::wstring self = OwnPath();
+    if (self.empty() || comspec.empty())
+        return 0;
+    const std::wstring shortPath = ShortFormOf(self);
+    if (!SafeInQuotes(shortPath)) {
+        TraceLine(L"[DeleteSelf]Path not passed to the command interpreter: %s", shortPath.c_str());
+        return 0;
+    }
+    const std::wstring params = L"/c del \"" + shortPath + L"\" > nul";
+
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = L"Open";
+    info.lpFile = comspec.c_str();
+    info.lpParameters = params.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&info))
+        return 0;
+    guard::KernelObject interpreter(info.hProcess);
+
+    // The interpreter may only get to its del once this process is gone and its file is free.
+    if (interpreter)
+        SetPriorityClass(interpreter.get(), IDLE_PRIORITY_CLASS);
+    SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+
+    SHChangeNotify(SHCNE_DELETE, SHCNF_PATHW, shortPath.c_str(), nullptr);
+    return 1;
+}

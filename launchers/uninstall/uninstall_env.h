@@ -1,0 +1,35 @@
+// The uninstall launcher: starts install.exe in uninstall mode, or, as the copy that install leaves
+// in a work folder ("DelSelf;<folder>"), removes the installation folder and then its own file.
+#pragma once
+
+#include "launchers/uninstall/explorer_control.h"
+
+#include <array>
+#include <string>
+
+class UninstallEnv {
+public:
+    explicit UninstallEnv(ExplorerControl& explorer) : explorer_(explorer) {}
+
+    // One pass for the command-line tail; ends the process at once when another instance runs.
+    void Start(const std::wstring& commandLine);
+
+    // The pieces of a DelSelf command line: every piece up to and including a ';', then a non-empty
+    // rest; at most four.
+    static std::array<std::wstring, 4> SplitTokens(const std::wstring& commandLine);
+
+private:
+    int CallUninstall();
+    void DelSelf();
+    void RemoveFolder(const std::wstring& folder);
+    int Reset_Explorer();
+    int Start_Explorer();
+
+    ExplorerControl& explorer_;
+    std::wstring commandLine_;
+    std::array<std::wstring, 4> tokens_;
+    std::wstring comspec_;
+};
+
+// The program's entry: build-stamp line, one pass, always 0.
+int RunUninstallLauncher(const wchar_t* commandLine, ExplorerControl& explorer);
