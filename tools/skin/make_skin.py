@@ -168,7 +168,9 @@ def background():
     x0, y0, x1, y1 = 11, 11, 541, 352  # visible [x0, x1) x [y0, y1): 530 x 341
     band = 312
     c.rect(x0, y0, x1, y1, FACE)
-    c.rect(x0, y0, x1, 104, vgrad(FACE_TINT, FACE, y0, 104))  # header and step strip
+    # title bar under the logo and the (white) title, then the light step strip
+    c.rect(x0, y0, x1, 45, vgrad(ACCENT, ACCENT_DARK, y0, 45))
+    c.rect(x0, 45, x1, 104, vgrad(FACE_TINT, FACE, 45, 104))
     c.rect(x0 + 1, 103, x1 - 1, 104, LINE)
     c.rect(x0, band, x1, y1, vgrad(ACCENT_LIGHT, ACCENT, band, y1))
     c.rect(x0, band, x1, band + 1, ACCENT_DARK)
@@ -247,9 +249,9 @@ BORDER_SOFT = (150, 165, 158)
 
 
 def list_rows():
+    # The selected row is a green bar under white (highlight) text.
     sel = Canvas(8, 23)
-    sel.rect(0, 0, 8, 23, ACCENT_PALE)
-    sel.rect(0, 0, 3, 23, ACCENT)
+    sel.rect(0, 0, 8, 23, vgrad((52, 168, 106), ACCENT, 0, 23))
     sel.save("3018.png")
     row = Canvas(1, 21)
     row.rect(0, 0, 1, 21, FACE)
@@ -366,7 +368,8 @@ def strip(name, w, h, rows, color):
 
 def step_bar():
     track = GREY_LIGHT
-    fill = lambda x, y: mix(ACCENT_LIGHT, ACCENT, (y - 4) / 3)
+    # The step names are highlighted in blue ("LabelTextHighColor"); the segment under them matches.
+    fill = lambda x, y: mix((40, 150, 230), (0, 120, 212), (y - 4) / 3)
     strip("3035.png", 1, 12, range(5, 7), track)
     strip("3036.png", 1, 12, range(5, 7), track)
     strip("3037.png", 1, 12, range(5, 7), track)
@@ -476,13 +479,16 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     background()
     message_background()
-    close_button("3002.png", (110, 124, 118))
+    # The close button sits on the dark title bar.
+    close_button("3002.png", (226, 240, 232))
     close_button("3004.png", (255, 255, 255), disc=(214, 76, 64))
-    close_button("3003.png", GREY_LIGHT)
+    close_button("3003.png", (104, 160, 128))
+    # Captions: normal and pressed in the dark text colour, hover in white, disabled in the system's
+    # highlight colour (white), so hover and disabled faces are mid-tone.
     push_button("3010.png", (255, 255, 255), (240, 244, 242), (120, 150, 135))
-    push_button("3012.png", (242, 250, 245), (214, 238, 224), ACCENT_DARK)
-    push_button("3009.png", (206, 232, 217), (222, 240, 229), ACCENT_DARK, shine=False)
-    push_button("3008.png", (236, 239, 238), (230, 233, 232), (188, 196, 192), shine=False)
+    push_button("3012.png", (52, 168, 106), (34, 138, 84), ACCENT_DARK)
+    push_button("3009.png", (196, 226, 208), (214, 236, 223), ACCENT_DARK, shine=False)
+    push_button("3008.png", (186, 196, 191), (176, 186, 181), (160, 170, 165), shine=False)
     plain = Canvas(70, 30)
     plain.rect(0, 0, 70, 30, FACE)
     plain.save("3007.png")

@@ -10,6 +10,9 @@
 
 class kBoxButton : public CControlBase {
 public:
+    // A few pixels beyond the measured text, so that glyph overhangs are not clipped at the edge.
+    static constexpr int kTextSlack = 6;
+
     BOOL Attach(int id, HWND parent);
     // Loads the size image and the four state images: on, off, on-disabled, off-disabled.
     void SetImages(UINT sizeImage, UINT on, UINT off, UINT onDisabled, UINT offDisabled);

@@ -28,7 +28,7 @@ void kCheckButton::SetKey(const std::wstring& key) {
     if (lines_.empty())
         tallest = TextSize(wdc.get(), L"").cy;
     int boxWidth = box_.right - box_.left;
-    width_ = boxWidth + widest + 10;
+    width_ = boxWidth + widest + 10 + kTextSlack;
     int count = static_cast<int>(std::max<size_t>(1, lines_.size()));
     height_ = std::max(30, (tallest + 2) * count);
     // Centre the whole block of lines (one line sits where it always did), so that the last line of a

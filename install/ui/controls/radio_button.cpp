@@ -19,7 +19,7 @@ void kRadioButton::SetKey(const std::wstring& key) {
     guard::GdiObject font(CreateControlFont(wdc.get()));
     guard::Selected sel(wdc.get(), font.get());
     SIZE s = TextSize(wdc.get(), text_);
-    width_ = (box_.right - box_.left) + s.cx + 10;
+    width_ = (box_.right - box_.left) + s.cx + 10 + kTextSlack;
     textY_ = (height_ - s.cy) / 2;
     height_ = std::max(30, static_cast<int>(s.cy));
     applySize();
