@@ -29,7 +29,8 @@ BOOL CALLBACK FindTopLevel(HWND wnd, LPARAM param) {
     ::GetClassNameW(wnd, cls, 64);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(wnd, &pid);
-    if (::IsWindowVisible(wnd) && wcscmp(cls, s->cls) == 0 && wnd != s->except && (!s->pid || pid == s->pid)) {
+    if (::IsWindowVisible(wnd) && wcscmp(cls, s->cls) == 0 && wnd != s->except &&
+        (!s->pid || pid == s->pid)) {
         s->found = wnd;
         return FALSE;
     }

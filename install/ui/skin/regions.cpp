@@ -7,7 +7,56 @@
 
 namespace {
 
-// Kept pixels of the target, one byte per pixel, row-major; starts all kept.
+// Collects the kept pixels as horizontal runs, row by row, merging a row into the band above when its
+// runs are the same, and creates the region once with ExtCreateRegion.
+class RunCollector {
+public:
+    explicit RunCollector(int width, int height) : w_(width), h_(height) {}
+    // kept(x) tells whether pixel x of row y stays.
+    template <typename Kept> void addRow(int y, Kept kept) {
+        row_.clear();
+        for (int x = 0; x < w_;) {
+            if (!kept(x)) {
+                ++x;
+                continue;
+            }
+            int x0 = x;
+            while (x < w_ && kept(x))
+                ++x;
+            row_.push_back(RECT{x0, y, x, y + 1});
+        }
+        bool same = !rects_.empty() && rects_.size() - band_ == row_.size() && rects_.back().bottom == y;
+        for (size_t i = 0; same && i < row_.size(); ++i)
+            same = rects_[band_ + i].left == row_[i].left && rects_[band_ + i].right == row_[i].right;
+        if (same && !row_.empty()) {
+            for (size_t i = band_; i < rects_.size(); ++i)
+                rects_[i].bottom = y + 1;
+        } else if (!row_.empty()) {
+            band_ = rects_.size();
+            rects_.insert(rects_.end(), row_.begin(), row_.end());
+        }
+    }
+    HRGN build() const {
+        std::vector<BYTE> data(sizeof(RGNDATAHEADER) + rects_.size() * sizeof(RECT));
+        auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+        rd->rdh.dwSize = sizeof(RGNDATAHEADER);
+        rd->rdh.iType = RDH_RECTANGLES;
+        rd->rdh.nCount = static_cast<DWORD>(rects_.size());
+        rd->rdh.nRgnSize = static_cast<DWORD>(rects_.size() * sizeof(RECT));
+        rd->rdh.rcBound = RECT{0, 0, w_, h_};
+        if (!rects_.empty())
+            std::memcpy(rd->Buffer, rects_.data(), rects_.size() * sizeof(RECT));
+        return ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
+    }
+
+private:
+    int w_, h_;
+    std::vector<RECT> rects_;
+    std::vector<RECT> row_;
+    size_t band_ = 0; // first rectangle of the last band
+};
+
+// Kept pixels of a stretched target, one byte per pixel, row-major; starts all kept.
 class Mask {
 public:
     Mask(int width, int height) : w_(width), h_(height), kept_(static_cast<size_t>(width) * height, 1) {}
@@ -16,46 +65,13 @@ public:
         if (x >= 0 && y >= 0 && x < w_ && y < h_)
             kept_[static_cast<size_t>(y) * w_ + x] = 0;
     }
-    // One region from the kept pixels: horizontal runs per row, equal neighbouring rows merged into one
-    // band, created with a single ExtCreateRegion.
     HRGN build() const {
-        std::vector<RECT> rects;
-        std::vector<RECT> row;
-        size_t bandStart = 0; // first rectangle of the previous row's band
+        RunCollector runs(w_, h_);
         for (int y = 0; y < h_; ++y) {
-            row.clear();
             const unsigned char* p = &kept_[static_cast<size_t>(y) * w_];
-            for (int x = 0; x < w_;) {
-                if (!p[x]) {
-                    ++x;
-                    continue;
-                }
-                int x0 = x;
-                while (x < w_ && p[x])
-                    ++x;
-                row.push_back(RECT{x0, y, x, y + 1});
-            }
-            bool same = !rects.empty() && rects.size() - bandStart == row.size() && rects.back().bottom == y;
-            for (size_t i = 0; same && i < row.size(); ++i)
-                same = rects[bandStart + i].left == row[i].left && rects[bandStart + i].right == row[i].right;
-            if (same && !row.empty()) {
-                for (size_t i = bandStart; i < rects.size(); ++i)
-                    rects[i].bottom = y + 1;
-            } else {
-                bandStart = rects.size();
-                rects.insert(rects.end(), row.begin(), row.end());
-            }
+            runs.addRow(y, [p](int x) { return p[x] != 0; });
         }
-        std::vector<BYTE> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
-        auto* rd = reinterpret_cast<RGNDATA*>(data.data());
-        rd->rdh.dwSize = sizeof(RGNDATAHEADER);
-        rd->rdh.iType = RDH_RECTANGLES;
-        rd->rdh.nCount = static_cast<DWORD>(rects.size());
-        rd->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
-        rd->rdh.rcBound = RECT{0, 0, w_, h_};
-        if (!rects.empty())
-            std::memcpy(rd->Buffer, rects.data(), rects.size() * sizeof(RECT));
-        return ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
+        return runs.build();
     }
 
 private:
@@ -97,12 +113,12 @@ BOOL RegionFromImage(const CkImage* image, HRGN* region) {
     if (!Usable(image, region))
         return FALSE;
     int w = image->GetWidth(), h = image->GetHeight();
-    Mask mask(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (IsCut(image, x, y))
-                mask.cut(x, y);
-    *region = mask.build();
+    RunCollector runs(w, h);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = image->Bits() + static_cast<size_t>(y) * w;
+        runs.addRow(y, [row](int x) { return (row[x] & 0x00FFFFFF) != 0; });
+    }
+    *region = runs.build();
     return *region != nullptr;
 }
 
@@ -115,8 +131,8 @@ BOOL RegionFromImageStretchedX(const CkImage* image, int targetWidth, HRGN* regi
     int half = w / 2, extra = targetWidth - w;
     Mask mask(targetWidth, h);
     int left = 0;
-    for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h; ++y) { // rows outer: the pixels are read in memory order
+        for (int x = 0; x < w; ++x) {
             if (!IsCut(image, x, y))
                 continue;
             if (x < half) {
@@ -149,8 +165,8 @@ BOOL RegionFromImageStretched(const CkImage* image, int targetWidth, int targetH
     StretchZones zy = ComputeStretchZones(h, targetHeight);
     Mask mask(targetWidth, targetHeight);
     int left = 0, top = 0;
-    for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h; ++y) { // rows outer: the pixels are read in memory order
+        for (int x = 0; x < w; ++x) {
             if (!IsCut(image, x, y))
                 continue;
             bool cornerX = x < zx.end || x > zx.start;
