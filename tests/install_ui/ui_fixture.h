@@ -18,9 +18,12 @@ namespace uitest {
 inline std::wstring UseSetupFolder(const std::wstring& name, int installFlag = 1, int quietFlag = 0) {
     std::wstring folder = testsupport::MakeSetupFolder(name);
     SetProgramFolderForTesting(folder);
+    InstallFlag = 1; // the languages load as in a fresh install, then the run state is set
+    QuietFlag = 0;
+    LoadLanguages();
+    SetCurrentLanguageForTesting(L"en");
     InstallFlag = installFlag;
     QuietFlag = quietFlag;
-    SetCurrentLanguageForTesting(L"en");
     return folder;
 }
 

@@ -70,9 +70,13 @@ LRESULT kBoxButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        if (disabled_)
+            return 0; // a disabled box takes no click, not even one sent to it
         held_ = true;
         return Default(WM_LBUTTONDOWN, wParam, lParam);
     case WM_LBUTTONUP: {
+        if (disabled_)
+            return 0;
         // The state changes with the click itself, when the button is released over the control, so a
         // press dragged off the box changes nothing and the owner's notification always sees the new
         // state.

@@ -67,9 +67,13 @@ LRESULT CxSkinButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: // a quick second click is a click too, not a double-click notification
+        if (!::IsWindowEnabled(m_hWnd))
+            return 0; // a disabled button takes no click, not even one sent to it
         held_ = true;
         return Default(WM_LBUTTONDOWN, wParam, lParam);
     case WM_LBUTTONUP:
+        if (!::IsWindowEnabled(m_hWnd))
+            return 0;
         held_ = false;
         return Default(msg, wParam, lParam);
     case WM_MOUSEMOVE: {
