@@ -6,6 +6,7 @@
 //   uidriver rect                          prints the wizard's screen rectangle: x y width height
 //   uidriver boxrect <timeout ms>          waits for the message box and prints its rectangle
 //   uidriver droprect                      opens the language list and prints its rectangle
+//   uidriver dropclose                     closes the language list without a choice
 //   uidriver close                         posts a close to the message box (Cancel)
 // Exit code 0 on success, 1 when the window or control was not found in time.
 #include <windows.h>
@@ -138,6 +139,12 @@ int wmain(int argc, wchar_t** argv) {
         ::Sleep(300);
         PrintRect(drop);
         return 0;
+    }
+    if (cmd == L"dropclose") {
+        HWND combo = Control(wizard, 1015);
+        if (combo)
+            ::PostMessageW(combo, WM_USER + 2, 0, 0);
+        return combo ? 0 : 1;
     }
     if (argc < 3)
         return 2;

@@ -77,3 +77,36 @@ void DrawTextAt(HDC dc, int x, int y, const std::wstring& text) {
     if (!line.empty())
         ::TextOutW(dc, x, y, line.c_str(), static_cast<int>(line.size()));
 }
+
+std::vector<std::wstring> WrapLines(HDC dc, const std::vector<std::wstring>& lines, int maxWidth) {
+    if (maxWidth <= 0)
+        return lines;
+    std::vector<std::wstring> out;
+    for (const auto& line : lines) {
+        std::wstring rest = LineForDrawing(line);
+        if (TextSize(dc, rest).cx <= maxWidth) {
+            out.push_back(line);
+            continue;
+        }
+        while (!rest.empty()) {
+            // The longest prefix ending before a space that fits; at least one word.
+            size_t cut = std::wstring::npos;
+            for (size_t pos = rest.find(L' '); pos != std::wstring::npos; pos = rest.find(L' ', pos + 1)) {
+                if (TextSize(dc, rest.substr(0, pos)).cx > maxWidth)
+                    break;
+                cut = pos;
+            }
+            if (TextSize(dc, rest).cx <= maxWidth)
+                cut = std::wstring::npos;
+            else if (cut == std::wstring::npos)
+                cut = rest.find(L' ');
+            if (cut == std::wstring::npos) {
+                out.push_back(rest);
+                break;
+            }
+            out.push_back(rest.substr(0, cut));
+            rest = rest.substr(cut + 1);
+        }
+    }
+    return out;
+}

@@ -26,6 +26,10 @@ std::wstring UiFontFace();
 // Colour of a style key of the configuration (black when missing).
 COLORREF StyleColor(const std::wstring& key);
 
+// The lines with every line wider than maxWidth (in dc's current font) broken at spaces so that it fits;
+// a single word wider than that stays whole. maxWidth <= 0 keeps the lines as they are.
+std::vector<std::wstring> WrapLines(HDC dc, const std::vector<std::wstring>& lines, int maxWidth);
+
 // Size of a text drawn in dc's current font (the line break left out).
 SIZE TextSize(HDC dc, const std::wstring& text);
 // Draws text at (x, y) in dc's current font, colour and background mode.

@@ -19,6 +19,7 @@ void kCheckButton::SetKey(const std::wstring& key) {
     guard::WindowDc wdc(m_hWnd);
     guard::GdiObject font(CreateControlFont(wdc.get()));
     guard::Selected sel(wdc.get(), font.get());
+    lines_ = WrapLines(wdc.get(), lines_, maxTextWidth_);
     int widest = 0, tallest = 0;
     for (const auto& line : lines_) {
         SIZE s = TextSize(wdc.get(), line);

@@ -111,6 +111,8 @@ BOOL optionDlg::OnInitDialog() {
         layoutLabel();
         m_labelX = m_width / 2;
         m_labelY = m_pictureY / 2;
+        m_check1.SetMaxTextWidth(m_width - (m_width / 2 + 10) - 45);
+        m_check2.SetMaxTextWidth(m_width - (m_width / 2 + 10) - 45);
         m_check1.SetKey(L"Is_Uninstall_Driver");
         m_check1.SetCheck(0);
         m_box1X = m_width / 2 + 10;
@@ -196,7 +198,7 @@ void optionDlg::OnPaint(HDC dc) {
     guard::Selected sel(dc, m_font);
     ::SetTextColor(dc, m_text);
     int y = m_labelY;
-    for (const auto& line : m_labelLines) {
+    for (const auto& line : WrapLines(dc, m_labelLines, m_width - m_labelX - 15)) {
         DrawTextAt(dc, m_labelX, y, line);
         y += TextSize(dc, line).cy + 2;
     }

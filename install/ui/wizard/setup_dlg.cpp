@@ -87,12 +87,13 @@ void setupDlg::OnPaint(HDC dc) {
     guard::Selected sel(dc, m_font);
     ::SetTextColor(dc, m_text);
     int y = m_descY;
-    for (const auto& line : m_first) {
+    int room = m_width - m_descX - 15; // texts too long for the page wrap instead of being cut
+    for (const auto& line : WrapLines(dc, m_first, room)) {
         DrawTextAt(dc, m_descX, y, line);
         y += TextSize(dc, line).cy + 2;
     }
     y += 10;
-    for (const auto& line : m_second) {
+    for (const auto& line : WrapLines(dc, m_second, room)) {
         DrawTextAt(dc, m_descX, y, line);
         y += TextSize(dc, line).cy + 2;
     }

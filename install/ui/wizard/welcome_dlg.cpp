@@ -180,13 +180,14 @@ void welcomeDlg::OnPaint(HDC dc) {
     guard::Selected sel(dc, m_font);
     ::SetTextColor(dc, m_text);
     int y = m_firstY;
-    for (const auto& line : m_first) {
+    int room = m_width - m_firstX - 15; // texts too long for the page wrap instead of being cut
+    for (const auto& line : WrapLines(dc, m_first, room)) {
         DrawTextAt(dc, m_firstX, y, line);
         y += TextSize(dc, line).cy + 2;
     }
     if (!m_second.empty())
         y += 10;
-    for (const auto& line : m_second) {
+    for (const auto& line : WrapLines(dc, m_second, room)) {
         DrawTextAt(dc, m_firstX, y, line);
         y += TextSize(dc, line).cy + 2;
     }
