@@ -252,3 +252,41 @@ TEST(Wizard, QuietRunWithRefusedPathEndsByItself) {
     InstallFlag = 1;
     QuietFlag = 0;
 }
+
+TEST(Wizard, InteractiveInstallRunsTheWorkAndTheFinishAction) {
+    testsupport::TestRecord cleanup(kGuid);
+    std::wstring medium = Dest(L"medium");
+    testsupport::RemoveTree(medium);
+    testsupport::CopyFolder(std::wstring(TEST_BINARY_DIR) + L"\\medium", medium);
+    SetProgramFolderForTesting(medium + L"\\setup\\");
+    InstallFlag = 1;
+    QuietFlag = 0;
+    LoadLanguages();
+    SetCurrentLanguageForTesting(L"en");
+    std::wstring target = Dest(L"interactive");
+    testsupport::RemoveTree(target);
+    CinstallDlg dlg;
+    INT_PTR r = RunWizard(dlg, [&](WizardDriver& d) {
+        d.Click(IDC_NEXT_BUTTON);
+        ::SendMessageW(d.Item(IDC_PATH_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
+        d.Click(IDC_OPTION_CHECK1); // no desktop shortcut
+        d.Click(IDC_NEXT_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_SETUP);
+        // While the work runs nothing can interrupt it.
+        EXPECT_FALSE(d.Visible(IDC_BACK_BUTTON));
+        EXPECT_FALSE(d.Enabled(IDC_CLOSE_BUTTON));
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        EXPECT_EQ(d.Key(IDC_NEXT_BUTTON), L"Cancel");
+        ::PostMessageW(d.Wizard(), WM_COMMAND, IDCANCEL, 0); // the system close
+        ::PostMessageW(d.Wizard(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(d.Page(), PAGE_SETUP);
+        ASSERT_TRUE(d.WaitFor([&] { return d.Key(IDC_NEXT_BUTTON) == L"Finish"; }, 180000));
+        EXPECT_EQ(d.Page(), PAGE_FINISH);
+        EXPECT_EQ(d.Dlg().StepIndicator()->CurrentPage(), PAGE_FINISH);
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        d.ClickLater(IDC_NEXT_BUTTON);
+    });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(dlg.Engine().m_options, unsigned(kOptStartMenuShortcuts | kOptLaunchAfterInstall));
+    EXPECT_TRUE(testsupport::PathExists(target + L"\\Parvel Mobile Suite\\Uninstall\\install.exe"));
+}
