@@ -39,7 +39,9 @@ int RunCommand(const std::wstring& workdir, const std::wstring& app, const std::
 
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // No error box from the shell: the programs that run this are windowless, and a box nobody answers
+    // would keep them (and whoever waits for them) waiting for ever.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = L"Open";
     info.lpFile = app.c_str();
     info.lpParameters = params.c_str();

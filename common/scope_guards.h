@@ -179,6 +179,27 @@ private:
     I* p_ = nullptr;
 };
 
+// The thread impersonating its own process token (ImpersonateSelf) for the scope; reverted on every path.
+class SelfImpersonation {
+public:
+    explicit SelfImpersonation(SECURITY_IMPERSONATION_LEVEL level = SecurityImpersonation)
+        : active_(::ImpersonateSelf(level) != FALSE) {}
+    ~SelfImpersonation() { revert(); }
+    SelfImpersonation(const SelfImpersonation&) = delete;
+    SelfImpersonation& operator=(const SelfImpersonation&) = delete;
+    bool active() const { return active_; }
+    // Ends the impersonation early; false if RevertToSelf failed.
+    bool revert() {
+        if (!active_)
+            return true;
+        active_ = false;
+        return ::RevertToSelf() != FALSE;
+    }
+
+private:
+    bool active_;
+};
+
 // A critical section with its own lifetime, and the lock held for a scope.
 class CriticalSection {
 public:

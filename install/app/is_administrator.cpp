@@ -4,33 +4,14 @@
 
 namespace {
 
-// Ends the impersonation that ImpersonateSelf started on every path, not only after a good check, so
-// the thread never stays on the copied token.
-class SelfImpersonation {
-public:
-    SelfImpersonation() : active_(ImpersonateSelf(SecurityImpersonation) != FALSE) {}
-    ~SelfImpersonation() { revert(); }
-    SelfImpersonation(const SelfImpersonation&) = delete;
-    SelfImpersonation& operator=(const SelfImpersonation&) = delete;
-    bool active() const { return active_; }
-    bool revert() {
-        if (!active_)
-            return true;
-        active_ = false;
-        return RevertToSelf() != FALSE;
-    }
-
-private:
-    bool active_;
-};
-
 constexpr DWORD kAccessRead = 1;
 constexpr DWORD kAccessWrite = 2;
 
 } // namespace
 
 BOOL IsAdministrator() {
-    SelfImpersonation impersonation;
+    // Reverted on every path, not only after a good check, so the thread never stays on the copy.
+    guard::SelfImpersonation impersonation;
     if (!impersonation.active())
         return FALSE;
 

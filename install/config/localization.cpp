@@ -122,7 +122,7 @@ void LoadLanguages() {
 int GetLangText(const std::wstring& key, std::wstring& text) {
     constexpr size_t kValueBytes = 1023;
     const std::string name = WideToUtf8(key);
-    const std::string script = WideToAnsi(State().script);
+    const std::string script = PathToAnsi(State().script);
     char buffer[kValueBytes + 1] = {};
     size_t length = kValueBytes;
     int status = ReadGlobalString(script.c_str(), name.c_str(), buffer, &length);

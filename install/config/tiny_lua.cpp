@@ -105,6 +105,23 @@ int ReadGlobalProtected(lua_State* L) {
     return 0;
 }
 
+struct SetterCall {
+    const char* key;
+    const char* value;
+    const char* file;
+};
+
+// setconfigsvalue(file, key, value), protected as a whole like the reads.
+int CallSetterProtected(lua_State* L) {
+    auto* call = static_cast<SetterCall*>(lua_touserdata(L, 1));
+    lua_getglobal(L, "setconfigsvalue");
+    lua_pushstring(L, call->file);
+    lua_pushstring(L, call->key);
+    lua_pushstring(L, call->value);
+    lua_call(L, 3, 0);
+    return 0;
+}
+
 // Result of WriteConfigValue: 0 written, 1 no state, 3 the writer script failed, 6 setconfigsvalue
 // raised an error (missing, or it could not store the value).
 enum LuaWriteStatus { kLuaWriteOk = 0, kLuaWriteNoState = 1, kLuaWriterFailed = 3, kLuaSetterFailed = 6 };
@@ -119,11 +136,10 @@ int WriteConfigValue(const char* writer, const char* file, const char* key, cons
         printf("LUA_CALL_SCRIPT_FAIL");
         return kLuaWriterFailed;
     }
-    lua_getglobal(L.get(), "setconfigsvalue");
-    lua_pushstring(L.get(), file);
-    lua_pushstring(L.get(), key);
-    lua_pushstring(L.get(), value);
-    if (lua_pcall(L.get(), 3, 0, 0) != LUA_OK) {
+    SetterCall call{key, value, file};
+    lua_pushcfunction(L.get(), CallSetterProtected);
+    lua_pushlightuserdata(L.get(), &call);
+    if (lua_pcall(L.get(), 1, 0, 0) != LUA_OK) {
         const char* message = lua_tostring(L.get(), -1);
         printf("error is %s.\n", message ? message : "(no message)");
         return kLuaSetterFailed;
@@ -146,8 +162,8 @@ struct BridgePaths {
     std::string configScript;
 
     explicit BridgePaths(const std::wstring& folder)
-        : programFolder(folder), writerScript(WideToAnsi(folder + L".\\scripts\\setconfigvalue.lua")),
-          configScript(WideToAnsi(folder + L".\\configs\\configs.lua")) {}
+        : programFolder(folder), writerScript(PathToAnsi(folder + L".\\scripts\\setconfigvalue.lua")),
+          configScript(PathToAnsi(folder + L".\\configs\\configs.lua")) {}
 };
 
 BridgePaths& Paths() {
@@ -173,6 +189,24 @@ std::string WideToUtf8(const std::wstring& text) {
 }
 std::string WideToAnsi(const std::wstring& text) {
     return Convert(CP_ACP, text);
+}
+
+std::string PathToAnsi(const std::wstring& path) {
+    BOOL lossy = FALSE;
+    const int size = static_cast<int>(path.size());
+    const int n =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), size, nullptr, 0, nullptr, &lossy);
+    if (n > 0 && !lossy)
+        return WideToAnsi(path);
+    // Lua opens files by narrow names only. A folder the code page cannot spell (a Cyrillic name on a
+    // Western system) is still reachable through its short name, which is plain ASCII.
+    const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0)
+        return WideToAnsi(path);
+    std::wstring shortPath(needed, L'\0');
+    const DWORD got = GetShortPathNameW(path.c_str(), shortPath.data(), needed);
+    shortPath.resize(got < needed ? got : 0);
+    return WideToAnsi(shortPath.empty() ? path : shortPath);
 }
 
 std::wstring Utf8ToWide(const std::string& text) {
@@ -213,7 +247,7 @@ int GetConfigs(std::wstring& out, const std::wstring& key) {
 }
 
 BOOL SaveConfigValue(const std::wstring& key, const std::wstring& value, const std::wstring& file) {
-    return WriteConfigValue(WriterScriptPath().c_str(), WideToAnsi(file).c_str(), WideToUtf8(key).c_str(),
+    return WriteConfigValue(WriterScriptPath().c_str(), PathToAnsi(file).c_str(), WideToUtf8(key).c_str(),
                             WideToUtf8(value).c_str()) == kLuaWriteOk;
 }
 

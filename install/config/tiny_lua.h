@@ -45,3 +45,5 @@ void SetProgramFolderForTesting(const std::wstring& folder);
 std::string WideToUtf8(const std::wstring& text);
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);
+// A file path as Lua can open it: its ANSI form, or its short form when the code page cannot spell it.
+std::string PathToAnsi(const std::wstring& path);

@@ -10,6 +10,9 @@
 
 #include <cwchar>
 
+// GetVersionExW fills the extended record only when told its exact size.
+static_assert(sizeof(OSVERSIONINFOEXW) == 284, "extended version record");
+
 namespace helpers {
 namespace {
 
@@ -114,6 +117,20 @@ bool EnsureFolder(const std::wstring& folder) {
     return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// A drive root, or a path with an empty element (a configuration value that was empty when the caller
+// built the path: two backslashes in a row), is never a product folder: deleting it would wipe far more.
+bool IsSafeToDelete(const std::wstring& folder) {
+    std::wstring path = folder;
+    while (EndsWithBackslash(path))
+        path.pop_back();
+    if (path.empty() || (path.size() == 2 && path[1] == L':'))
+        return false;
+    const size_t start = path.compare(0, 2, L"\\\\") == 0 ? 2 : 0; // a network path begins with two
+    if (path.find(L"\\\\", start) != std::wstring::npos)
+        return false;
+    return folder.size() - path.size() <= 1; // more than one trailing backslash: an empty last element
+}
+
 } // namespace
 
 int DeleteFile(const std::wstring& path) {
@@ -126,6 +143,12 @@ int DeleteFile(const std::wstring& path) {
 }
 
 void delete_dir(const InstallEngine&, const std::wstring& folder) {
+    if (folder.empty())
+        return;
+    if (!IsSafeToDelete(folder)) {
+        TraceLine(L"[delete_dir]%s is not a folder that may be deleted", folder.c_str());
+        return;
+    }
     DeleteTree(folder);
 }
 

@@ -25,7 +25,8 @@ using ::RunCommand;
 int DeleteFile(const std::wstring& path);
 
 // Deletes the folder with everything below it. In uninstall mode (InstallFlag 0) a sub-folder whose name
-// contains "Uninstall" is kept, and so is every folder above it (their other contents go).
+// contains "Uninstall" is kept, and so is every folder above it (their other contents go). A drive
+// root or a path with an empty element (two backslashes in a row) is refused and traced.
 void delete_dir(const InstallEngine& engine, const std::wstring& folder);
 
 // Creates every missing folder of the path (with or without a trailing backslash). TRUE if all exist.

@@ -20,7 +20,7 @@ constexpr wchar_t kProgramName[] = L"install.exe";
 // outside the ANSI code page still works.
 std::wstring OwnFolder() {
     std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
+    while (buffer.size() <= 32768) {
         DWORD got = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (got == 0)
             return {};
@@ -31,6 +31,7 @@ std::wstring OwnFolder() {
         }
         buffer.resize(buffer.size() * 2);
     }
+    return {};
 }
 
 void RunInstall() {
@@ -44,7 +45,7 @@ void RunInstall() {
     const std::wstring program = folder + kProgramName;
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI; // a windowless launcher shows no error box
     info.lpVerb = L"open";
     info.lpFile = program.c_str();
     info.lpParameters = L"";
@@ -68,13 +69,16 @@ int RunSetupLauncher() {
     INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
     InitCommonControlsEx(&controls);
 
-    // Owned until the process ends, which releases it.
+    // Owned while install runs; without it the launcher carries on unguarded.
     HANDLE mutex = CreateMutexW(nullptr, TRUE, kMutexName);
-    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
+    const DWORD created = GetLastError();
+    guard::KernelObject instance(mutex);
+    if (instance && created == ERROR_ALREADY_EXISTS) {
+        ReleaseMutex(instance.get());
         return 0;
     }
     RunInstall();
+    if (instance)
+        ReleaseMutex(instance.get());
     return 0;
 }

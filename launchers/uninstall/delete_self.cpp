@@ -1,5 +1,7 @@
 #include "launchers/uninstall/delete_self.h"
 
+#include "launchers/uninstall/own_path.h"
+
 #include "common/scope_guards.h"
 #include "common/trace_line.h"
 
@@ -7,21 +9,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include <vector>
-
 namespace {
-
-std::wstring OwnPath() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        DWORD got = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (got == 0)
-            return {};
-        if (got < buffer.size())
-            return std::wstring(buffer.data(), got);
-        buffer.resize(buffer.size() * 2); // cut: a shorter text would name some other file
-    }
-}
 
 std::wstring ShortFormOf(const std::wstring& path) {
     DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
@@ -47,7 +35,7 @@ bool SafeInQuotes(const std::wstring& path) {
 } // namespace
 
 int DeleteSelf(const std::wstring& comspec) {
-    const std::wstring self = OwnPath();
+    const std::wstring self = OwnProgramPath();
     if (self.empty() || comspec.empty())
         return 0;
     const std::wstring shortPath = ShortFormOf(self);
@@ -59,7 +47,7 @@ int DeleteSelf(const std::wstring& comspec) {
 
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = L"Open";
     info.lpFile = comspec.c_str();
     info.lpParameters = params.c_str();

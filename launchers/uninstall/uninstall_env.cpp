@@ -5,10 +5,10 @@
 #include "launchers/uninstall/command_shell.h"
 #include "launchers/uninstall/delete_self.h"
 #include "launchers/uninstall/folder_guard.h"
+#include "launchers/uninstall/own_path.h"
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <cwchar>
 
 namespace {
@@ -20,17 +20,6 @@ constexpr DWORD kRoundPauseMs = 500;
 bool BeginsWith(const std::wstring& text, const wchar_t* word) {
     const size_t n = wcslen(word);
     return text.size() >= n && _wcsnicmp(text.c_str(), word, n) == 0;
-}
-
-std::wstring OwnFolder() {
-    wchar_t path[MAX_PATH] = {};
-    DWORD got = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (got == 0 || got >= MAX_PATH)
-        return {};
-    wchar_t drive[_MAX_DRIVE] = {};
-    wchar_t dir[_MAX_DIR] = {};
-    _wsplitpath_s(path, drive, _MAX_DRIVE, dir, _MAX_DIR, nullptr, 0, nullptr, 0);
-    return std::wstring(drive) + dir;
 }
 
 } // namespace
@@ -56,11 +45,13 @@ std::array<std::wstring, 4> UninstallEnv::SplitTokens(const std::wstring& comman
 }
 
 void UninstallEnv::Start(const std::wstring& commandLine) {
-    // Owned until the process ends; a launcher that cannot create it carries on unguarded.
+    // Owned for the whole pass; a launcher that cannot create it carries on unguarded.
     HANDLE mutex = CreateMutexW(nullptr, TRUE, kMutexName);
-    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
+    const DWORD created = GetLastError();
+    instance_.reset(mutex);
+    if (instance_ && created == ERROR_ALREADY_EXISTS) {
+        ReleaseMutex(instance_.get());
+        instance_.reset();
         ExitProcess(0);
     }
 
@@ -75,7 +66,13 @@ void UninstallEnv::Start(const std::wstring& commandLine) {
 }
 
 int UninstallEnv::CallUninstall() {
-    const std::wstring program = OwnFolder() + L"install.exe";
+    // Without its own folder a bare "install.exe" would be looked up in TEMP, where anyone may put one.
+    const std::wstring folder = OwnProgramFolder();
+    if (folder.empty()) {
+        TraceLine(L"[CallUninstall]GetModuleFileName ERROR[%d]", static_cast<int>(GetLastError()));
+        return -1;
+    }
+    const std::wstring program = folder + L"install.exe";
     const std::wstring temp = TempFolder(L"CallUninstall");
 
     // install must not run with the installation folder as its current folder: it removes that folder.
@@ -117,7 +114,8 @@ void UninstallEnv::RemoveFolder(const std::wstring& folder) {
     if (!exists)
         return;
 
-    Reset_Explorer();
+    // A shell that was never stopped is not started a second time: that would only open a window.
+    const bool stopped = Reset_Explorer() != -1;
     for (int round = 0; round < kRemoveRounds && exists; ++round) {
         Sleep(kRoundPauseMs);
         CmdDeleteDir(comspec_, folder);
@@ -126,7 +124,10 @@ void UninstallEnv::RemoveFolder(const std::wstring& folder) {
     }
     if (exists)
         CmdDeleteDir(comspec_, folder);
-    Start_Explorer();
+    if (stopped)
+        Start_Explorer();
+    else
+        TraceLine(L"[Start_Explorer]Explorer was not stopped, not started again");
 }
 
 int UninstallEnv::Reset_Explorer() {

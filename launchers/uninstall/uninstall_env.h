@@ -2,6 +2,7 @@
 // in a work folder ("DelSelf;<folder>"), removes the installation folder and then its own file.
 #pragma once
 
+#include "common/scope_guards.h"
 #include "launchers/uninstall/explorer_control.h"
 
 #include <array>
@@ -26,6 +27,7 @@ private:
     int Start_Explorer();
 
     ExplorerControl& explorer_;
+    guard::KernelObject instance_; // the single-instance mutex
     std::wstring commandLine_;
     std::array<std::wstring, 4> tokens_;
     std::wstring comspec_;

@@ -4,7 +4,8 @@
 -- Every other line stays byte for byte as it was. Each top-level assignment of the key ("key = ...",
 -- one line) is replaced in place, keeping its indentation and line ending; when the key has none, one
 -- is appended. The new text is written to a temporary file beside the original and only then moved in
--- its place, so a failure leaves the old file (never a truncated one). Any failure raises an error.
+-- its place, so a failure leaves the old file (never a truncated one). The new text is checked first: it
+-- must still run and yield the value. Any failure raises an error and leaves the file untouched.
 
 local function quote(value)
     -- Lua string literal on one line: control bytes as decimal escapes, UTF-8 bytes as they are.
@@ -39,6 +40,14 @@ local function assigned_name(line)
         return name
     end
     return nil
+end
+
+local function yields(text, name, key, value)
+    -- The rewritten script must still run on its own (no library, as install.exe reads it) and give the
+    -- new value; an assignment spanning several lines, for one, cannot be replaced line by line.
+    local env = {}
+    local chunk = load(text, '=' .. name, 't', env)
+    return chunk ~= nil and pcall(chunk) and env[key] == value
 end
 
 local function read_all(path)
@@ -116,5 +125,9 @@ function setconfigsvalue(file, key, value)
         end
         lines[#lines + 1] = key .. ' = ' .. quote(value) .. newline
     end
-    replace_file(file, table.concat(lines))
+    local rewritten = table.concat(lines)
+    if not yields(rewritten, file, key, value) then
+        error('the assignment of ' .. key .. ' in ' .. file .. ' cannot be rewritten; file left as it was')
+    end
+    replace_file(file, rewritten)
 end

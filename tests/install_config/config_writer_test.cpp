@@ -79,6 +79,14 @@ TEST_F(ConfigWriter, AwkwardValuesSurviveTheRoundTrip) {
     }
 }
 
+TEST_F(ConfigWriter, AnAssignmentOverSeveralLinesIsLeftAloneRatherThanBroken) {
+    const std::string text = "A = \"1\"\nLong = [[first\nsecond]]\nB = \"2\"\n";
+    testsupport::WriteBytes(config_, text);
+    EXPECT_FALSE(SaveConfigValue(L"Long", L"short", config_));
+    EXPECT_EQ(text, testsupport::ReadBytes(config_));
+    EXPECT_EQ(L"2", Read(L"B"));
+}
+
 TEST_F(ConfigWriter, FailuresAreReportedAndLeaveTheFileWhole) {
     // A folder where the writer's temporary file would go makes the write fail before anything moves.
     const std::wstring blocker = config_ + L".new";

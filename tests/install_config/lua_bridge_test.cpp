@@ -115,10 +115,22 @@ TEST_F(LuaBridge, ReadGlobalStringReportsEachStatus) {
     EXPECT_EQ(kLuaScriptFailed, ReadGlobalString("Z:\\no\\such\\file.lua", "Name", buffer, &length));
 }
 
+TEST(LuaBridgePaths, AFolderTheCodePageCannotSpellIsReachedThroughItsShortName) {
+    const std::wstring folder =
+        testsupport::MakeSetupFolder(L"\u8BBE\u7F6E \u0443\u0441\u0442\u0430\u043D\u043E\u0432\u043A\u0430");
+    SetProgramFolderForTesting(folder);
+    std::wstring out;
+    EXPECT_EQ(19, GetConfigs(out, L"SoftwareName"));
+    EXPECT_EQ(L"Parvel Mobile Suite", out);
+    EXPECT_TRUE(SaveConfigValue(L"Current_Language", L"ru", folder + L"configs\\configs.lua"));
+    EXPECT_EQ(2, GetConfigs(out, L"Current_Language"));
+    EXPECT_EQ(L"ru", out);
+}
+
 TEST_F(LuaBridge, ScriptPathsFollowTheProgramFolder) {
     EXPECT_EQ(folder_, ProgramFolder());
-    EXPECT_EQ(WideToAnsi(folder_ + L".\\configs\\configs.lua"), ConfigScriptPath());
-    EXPECT_EQ(WideToAnsi(folder_ + L".\\scripts\\setconfigvalue.lua"), WriterScriptPath());
+    EXPECT_EQ(PathToAnsi(folder_ + L".\\configs\\configs.lua"), ConfigScriptPath());
+    EXPECT_EQ(PathToAnsi(folder_ + L".\\scripts\\setconfigvalue.lua"), WriterScriptPath());
 }
 
 TEST(SplitString, KeepsEmptyElementsAndTrimsNothing) {

@@ -1,8 +1,9 @@
 // dbgcap: starts a program as a debuggee, prints every debug-output string it emits (one per line, in
 // order, UTF-8) and ends with the program's exit code.
 //
-//   dbgcap [--timeout SECONDS] [--cwd FOLDER] [--] PROGRAM [ARGUMENTS...]
+//   dbgcap [--timeout SECONDS] [--cwd FOLDER] [--stop-at TEXT] [--] PROGRAM [ARGUMENTS...]
 //
+// --stop-at ends the program right after the first string that begins with TEXT (exit code 0xC0DE).
 // The program and its arguments are passed on exactly as they were written on dbgcap's own command line.
 #include "tools/dbgcap/capture.h"
 
@@ -35,8 +36,21 @@ std::wstring NextWord(const wchar_t*& p) {
     return word;
 }
 
+std::string Utf8(const std::wstring& text) {
+    if (text.empty())
+        return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                            nullptr);
+    return out;
+}
+
 int Usage() {
-    WriteOut("usage: dbgcap [--timeout SECONDS] [--cwd FOLDER] [--] PROGRAM [ARGUMENTS...]\n");
+    WriteOut(
+        "usage: dbgcap [--timeout SECONDS] [--cwd FOLDER] [--stop-at TEXT] [--] PROGRAM [ARGUMENTS...]\n");
     return 2;
 }
 
@@ -46,6 +60,7 @@ int wmain() {
     const wchar_t* p = GetCommandLineW();
     NextWord(p); // our own name
     CaptureOptions options;
+    std::string stopAt;
     for (;;) {
         const wchar_t* before = p;
         std::wstring word = NextWord(p);
@@ -53,6 +68,8 @@ int wmain() {
             options.timeoutMs = static_cast<unsigned long>(wcstoul(NextWord(p).c_str(), nullptr, 10)) * 1000;
         } else if (word == L"--cwd") {
             options.workdir = NextWord(p);
+        } else if (word == L"--stop-at") {
+            stopAt = Utf8(NextWord(p));
         } else if (word == L"--") {
             break;
         } else {
@@ -66,6 +83,8 @@ int wmain() {
         return Usage();
 
     options.onLine = [](const std::string& line) { WriteOut(TrimLineBreaks(line) + "\n"); };
+    if (!stopAt.empty())
+        options.stopAfter = [&stopAt](const std::string& line) { return line.rfind(stopAt, 0) == 0; };
     CaptureResult result = CaptureDebugOutput(p, options);
     if (!result.started) {
         WriteOut("dbgcap: the program could not be started (error " + std::to_string(GetLastError()) + ")\n");
@@ -73,5 +92,7 @@ int wmain() {
     }
     if (result.timedOut)
         WriteOut("dbgcap: time-out, the program was terminated\n");
+    if (result.stopped)
+        WriteOut("dbgcap: stopped at the requested line\n");
     return static_cast<int>(result.exitCode);
 }

@@ -1,0 +1,89 @@
+#include "common/run_command.h"
+#include "tests/common/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cwctype>
+
+using testsupport::Join;
+
+namespace {
+
+std::wstring SystemFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetSystemDirectoryW(path, MAX_PATH);
+    return path;
+}
+
+std::wstring Cmd() {
+    return Join(SystemFolder(), L"cmd.exe");
+}
+
+std::wstring Lower(std::wstring text) {
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(towlower(c));
+    return text;
+}
+
+// The first line of a file written by cmd, without its line break.
+std::wstring FirstLine(const std::wstring& file) {
+    std::string text = testsupport::ReadBytes(file);
+    text = text.substr(0, text.find_first_of("\r\n"));
+    return std::wstring(text.begin(), text.end());
+}
+
+class RunCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = Join(TEST_TEMP_DIR, L"run");
+        testsupport::RemoveTree(folder_);
+        CreateDirectoryW(folder_.c_str(), nullptr);
+    }
+    std::wstring folder_;
+};
+
+} // namespace
+
+TEST_F(RunCommandTest, AProgramThatIsNotThereIsNotStarted) {
+    EXPECT_EQ(-1, RunCommand(L"", L"", L"", 1));
+    EXPECT_EQ(-1, RunCommand(L"", Join(folder_, L"missing.exe"), L"", 1));
+    // A bare name is only looked up in the current folder.
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
+    EXPECT_EQ(-1, RunCommand(L"", L"msiexec.exe", L"/?", 1));
+    EXPECT_EQ(-1, RunCommand(L"", L"cmd.exe", L"/c exit 4", 1));
+    testsupport::WriteBytes(Join(folder_, L"local.cmd"), "@exit 3\r\n");
+    EXPECT_EQ(3, RunCommand(L"", L"local.cmd", L"", 1));
+    // The uninstall launcher leaves the search to the shell.
+    EXPECT_EQ(4, RunCommand(L"", L"cmd.exe", L"/c exit 4", 1, RunCheck::NoFileCheck));
+    SetCurrentDirectoryW(previous);
+}
+
+TEST_F(RunCommandTest, WaitingGivesTheExitCodeNotWaitingGivesZero) {
+    const struct {
+        const wchar_t* params;
+        int code;
+    } cases[] = {{L"/c exit 0", 0}, {L"/c exit 7", 7}, {L"/c exit 255", 255}, {L"/c exit 1000", 1000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.code, RunCommand(L"", Cmd(), c.params, 1)) << testsupport::Narrow(c.params);
+
+    const std::wstring marker = Join(folder_, L"ran.txt");
+    EXPECT_EQ(0, RunCommand(L"", Cmd(), L"/c echo ran> \"" + marker + L"\" & exit 9", 0));
+    for (int i = 0; i < 100 && !testsupport::PathExists(marker); ++i)
+        Sleep(100); // the program goes on by itself; give it up to ten seconds
+    EXPECT_TRUE(testsupport::PathExists(marker));
+}
+
+TEST_F(RunCommandTest, RunsInTheGivenFolderOrElseInTheProgramsOwn) {
+    const std::wstring work = Join(folder_, L"work dir");
+    CreateDirectoryW(work.c_str(), nullptr);
+    const std::wstring out = Join(folder_, L"cwd.txt");
+    const std::wstring params = L"/c cd > \"" + out + L"\"";
+
+    ASSERT_EQ(0, RunCommand(work, Cmd(), params, 1));
+    EXPECT_EQ(Lower(work), Lower(FirstLine(out)));
+
+    ASSERT_EQ(0, RunCommand(L"", Cmd(), params, 1));
+    EXPECT_EQ(Lower(SystemFolder()), Lower(FirstLine(out)));
+}

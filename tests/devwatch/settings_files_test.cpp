@@ -1,0 +1,239 @@
+#include "devwatch/settings_files.h"
+#include "devwatch/xml_file.h"
+#include "tests/devwatch/installation_fixture.h"
+
+#include <gtest/gtest.h>
+
+using devwatch::SettingsFiles;
+using namespace devwatch_test;
+
+namespace {
+
+const char kPhoneId[] = "USB\\VID_2A45&PID_0C02&REV_0100";
+
+struct ListedCase {
+    const char* name;
+    std::string xml;
+    const wchar_t* hardwareId;
+    bool listed;
+};
+
+std::string Raw(const std::string& children) {
+    return "<HardwareID>" + children + "</HardwareID>";
+}
+
+} // namespace
+
+TEST(HardwareIdList, ListedPrefixes) {
+    const std::string long300(300, 'A');
+    const std::wstring cutMatch = std::wstring(255, L'a') + L"&REV_1";
+    const ListedCase cases[] = {
+        {"vendor and product prefix", HardwareIdXml("FALSE", {"USB\\VID_2A45&PID_0C02"}),
+         L"USB\\VID_2A45&PID_0C02&REV_0100", true},
+        {"letter case ignored", HardwareIdXml("FALSE", {"usb\\vid_2a45&pid_0c02"}), L"USB\\VID_2A45&PID_0C02",
+         true},
+        {"other product", HardwareIdXml("FALSE", {"USB\\VID_2A45&PID_0C03"}), L"USB\\VID_2A45&PID_0C02",
+         false},
+        {"entry longer than the ID", HardwareIdXml("FALSE", {"USB\\VID_2A45&PID_0C02&REV_0100&MI_00"}),
+         L"USB\\VID_2A45&PID_0C02", false},
+        {"second entry", HardwareIdXml("FALSE", {"USB\\VID_1111", "USB\\VID_2A45"}),
+         L"USB\\VID_2A45&PID_0C02", true},
+        {"empty entry matches everything", Raw("<Number>1</Number><ID></ID>"), L"USB\\VID_9999", true},
+        {"ID before Number ignored", Raw("<ID>USB\\VID_2A45</ID><Number>1</Number><ID>USB\\VID_1111</ID>"),
+         L"USB\\VID_2A45&PID_0C02", false},
+        {"only the first Number entries",
+         Raw("<Number>1</Number><ID>USB\\VID_1111</ID><ID>USB\\VID_2A45</ID>"), L"USB\\VID_2A45&PID_0C02",
+         false},
+        {"other elements between entries skipped", Raw("<Number>1</Number><Note/><ID>USB\\VID_2A45</ID>"),
+         L"USB\\VID_2A45&PID_0C02", true},
+        {"Number zero", Raw("<Number>0</Number><ID>USB\\VID_2A45</ID>"), L"USB\\VID_2A45", false},
+        {"Number negative", Raw("<Number>-5</Number><ID>USB\\VID_2A45</ID>"), L"USB\\VID_2A45", false},
+        {"Number not a number", Raw("<Number>many</Number><ID>USB\\VID_2A45</ID>"), L"USB\\VID_2A45", false},
+        {"Number with blanks and tail", Raw("<Number>  2abc</Number><ID>X</ID><ID>USB\\VID_2A45</ID>"),
+         L"USB\\VID_2A45", true},
+        {"Number absurdly large", Raw("<Number>99999999999999999999</Number><ID>USB\\VID_2A45</ID>"),
+         L"USB\\VID_2A45", true},
+        {"Number larger than the entries", Raw("<Number>2147483647</Number><ID>X</ID>"), L"USB\\VID_2A45",
+         false},
+        {"no Number", Raw("<ID>USB\\VID_2A45</ID>"), L"USB\\VID_2A45", false},
+        {"Number empty", Raw("<Number/><ID>USB\\VID_2A45</ID>"), L"USB\\VID_2A45", false},
+        {"written as in XML", Raw("<Number>1</Number><ID>USB\\VID_2A45&amp;PID_0C02</ID>"),
+         L"USB\\VID_2A45&PID_0C02&REV_0100", true},
+        {"wrong root", "<HardwareIDs><Number>1</Number><ID>USB</ID></HardwareIDs>", L"USB\\VID_2A45", false},
+        // A 300-character entry counts with its first 255 characters: it must neither be dropped nor turn
+        // into an empty entry that matches every device.
+        {"long entry cut to 255", Raw("<Number>1</Number><ID>" + long300 + "</ID>"), cutMatch.c_str(), true},
+        {"long entry no catch-all", Raw("<Number>1</Number><ID>" + long300 + "</ID>"), L"USB\\VID_2A45",
+         false},
+        {"UTF-8 entry", Raw("<Number>1</Number><ID>USB\\VID_\xC3\x84</ID>"), L"USB\\VID_\u00c4&PID_1", true},
+        {"malformed file", "<HardwareID><Number>1</Number><ID>USB", L"USB\\VID_2A45", false},
+    };
+    Installation inst(L"listed");
+    SettingsFiles settings(inst.Bin());
+    for (const ListedCase& c : cases) {
+        inst.WriteHardwareIds(c.xml);
+        EXPECT_EQ(c.listed, settings.IsListedHardwareID(c.hardwareId)) << c.name;
+    }
+}
+
+TEST(HardwareIdList, ShowMsgBoxTexts) {
+    const struct {
+        const char* text;
+        bool show;
+    } cases[] = {{"TRUE", true},  {"true", true}, {"TrUe", true}, {"TRUEISH", true}, {"FALSE", false},
+                 {" TRUE", true}, {"yes", false}, {"1", false},   {"", false},       {nullptr, false}};
+    // Blanks around a text are the XML library's to drop, as it does for every text.
+    Installation inst(L"showmsgbox");
+    SettingsFiles settings(inst.Bin());
+    for (const auto& c : cases) {
+        inst.WriteHardwareIds(HardwareIdXml(c.text, {"USB\\VID_1"}));
+        EXPECT_EQ(c.show, settings.IsShowMsgBox()) << (c.text ? c.text : "(no element)");
+    }
+    inst.WriteHardwareIds("<HardwareID><Number>0</Number></HardwareID><ShowMsgBox>TRUE</ShowMsgBox>");
+    EXPECT_FALSE(settings.IsShowMsgBox()) << "outside the HardwareID element";
+    inst.WriteHardwareIds("<HardwareID><Number>0</Number><ShowMsgBox>TRUE</ShowMsgBox></HardwareID>");
+    EXPECT_TRUE(settings.IsShowMsgBox()) << "anywhere among the children";
+}
+
+TEST(GuiSettings, AutoStartTexts) {
+    const struct {
+        const char* text;
+        bool on;
+    } cases[] = {{"True", true},    {"TRUE", true},  {"true", true}, {"False", false}, {"1", false},
+                 {"Truely", false}, {" True", true}, {"", false},    {nullptr, true}};
+    // Blanks around a text are the XML library's to drop, as it does for every text.
+    Installation inst(L"autostart");
+    SettingsFiles settings(inst.Bin());
+    for (const auto& c : cases) {
+        inst.WriteGuiConfig(GuiConfigXml(c.text));
+        EXPECT_EQ(c.on, settings.IsAutoStart()) << (c.text ? c.text : "(no element)");
+    }
+    inst.WriteGuiConfig("<Config_GUI><AutoStart><!-- off --></AutoStart></Config_GUI>");
+    EXPECT_FALSE(settings.IsAutoStart()) << "first child not a text";
+    inst.WriteGuiConfig("<Other><AutoStart>False</AutoStart></Other>");
+    EXPECT_TRUE(settings.IsAutoStart()) << "no Config_GUI";
+}
+
+TEST(GuiSettings, SetAutoStartTrueRewritesOnlyFalse) {
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {{"False", "True"}, {"FALSE", "True"}, {"false", "True"}, {"Falsely", "True"},
+                 {"True", "True"},  {"0", "0"},        {"No", "No"}};
+    Installation inst(L"setautostart");
+    SettingsFiles settings(inst.Bin());
+    for (const auto& c : cases) {
+        inst.WriteGuiConfig(GuiConfigXml(c.before));
+        settings.SetAutoStartTrue();
+        const std::string saved = inst.ReadGuiConfig();
+        EXPECT_NE(std::string::npos, saved.find(std::string("<AutoStart>") + c.after + "</AutoStart>"))
+            << c.before << " -> " << saved;
+        // The application's own settings survive the rewrite.
+        EXPECT_NE(std::string::npos, saved.find("<Language>en</Language>")) << c.before;
+        EXPECT_NE(std::string::npos, saved.find("<CloudDisk>0</CloudDisk>")) << c.before;
+    }
+    inst.WriteGuiConfig(GuiConfigXml("False"));
+    settings.SetAutoStartTrue();
+    EXPECT_TRUE(settings.IsAutoStart());
+    EXPECT_FALSE(FileExists(inst.GuiConfigPath() + L".new"));
+}
+
+TEST(GuiSettings, NothingWrittenWithoutAFalseText) {
+    const std::string variants[] = {
+        "<Config_GUI><AutoStart/><WebApp>1</WebApp></Config_GUI>",   // no text to replace
+        "<Config_GUI><WebApp>1</WebApp></Config_GUI>",               // no AutoStart: nothing is added
+        "<Config_GUI><AutoStart>False</AutoStart><WebApp>1</WebApp", // malformed: left as it is
+    };
+    Installation inst(L"nowrite");
+    SettingsFiles settings(inst.Bin());
+    for (const std::string& xml : variants) {
+        inst.WriteGuiConfig(xml);
+        settings.SetAutoStartTrue();
+        EXPECT_EQ(xml, inst.ReadGuiConfig());
+    }
+}
+
+TEST(GuiSettings, FailedSaveLeavesTheFileWhole) {
+    Installation inst(L"failedsave");
+    SettingsFiles settings(inst.Bin());
+    const std::string xml = GuiConfigXml("False");
+    inst.WriteGuiConfig(xml);
+    // The temporary file cannot be written: the original must stay as it was, not cut.
+    const std::wstring temporary = inst.GuiConfigPath() + L".new";
+    ASSERT_TRUE(CreateDirectoryW(temporary.c_str(), nullptr));
+    settings.SetAutoStartTrue();
+    EXPECT_EQ(xml, inst.ReadGuiConfig());
+    RemoveDirectoryW(temporary.c_str());
+}
+
+TEST(SettingsDefaults, MissingOrUnusableFilesGiveTheDefaults) {
+    const std::string deep(100000, '<');
+    std::string nested;
+    for (int i = 0; i < 50000; ++i)
+        nested += "<a>";
+    const std::string huge = "<HardwareID><ShowMsgBox>TRUE</ShowMsgBox><Number>1</Number><ID></ID>" +
+                             std::string(devwatch::kMaxXmlFileBytes, ' ') + "</HardwareID>";
+    const struct {
+        const char* name;
+        std::string content; // empty: no file at all
+    } cases[] = {
+        {"missing", ""},
+        {"not XML", "this is not xml"},
+        {"cut short", "<HardwareID><ShowMsgBox>TRUE"},
+        {"deeply nested", "<HardwareID><ShowMsgBox>TRUE</ShowMsgBox><Number>1</Number><ID></ID>" + nested},
+        {"unclosed brackets", "<HardwareID>" + deep},
+        {"too large", huge},
+        {"binary", std::string("\xFF\xFE\x00\x01<\x00\x00", 7)},
+    };
+    Installation inst(L"defaults");
+    SettingsFiles settings(inst.Bin());
+    for (const auto& c : cases) {
+        DeleteFileW((inst.Bin() + L"HardwareID.XML").c_str());
+        DeleteFileW(inst.GuiConfigPath().c_str());
+        if (!c.content.empty()) {
+            inst.WriteHardwareIds(c.content);
+            inst.WriteGuiConfig(c.content);
+        }
+        LogCapture log;
+        EXPECT_FALSE(settings.IsListedHardwareID(L"USB\\VID_2A45")) << c.name;
+        EXPECT_FALSE(settings.IsShowMsgBox()) << c.name;
+        EXPECT_TRUE(settings.IsAutoStart()) << c.name;
+        settings.SetAutoStartTrue();
+        EXPECT_EQ(4u, log.Count(L"LoadFile Fail")) << c.name;
+        if (!c.content.empty()) {
+            EXPECT_EQ(c.content.size(), inst.ReadGuiConfig().size()) << c.name << ": file left alone";
+        }
+    }
+}
+
+TEST(SettingsDefaults, FolderWithoutAnAnsiFormReadsNothing) {
+    Installation inst(L"ansi");
+    inst.WriteHardwareIds(HardwareIdXml("TRUE", {"USB\\VID_2A45"}));
+    inst.WriteGuiConfig(GuiConfigXml("False"));
+    // The same folder named with a character the code page cannot hold: no best-fit stand-in may lead
+    // to some other file.
+    std::wstring folder = inst.Bin();
+    folder.insert(folder.size() - 1, L"\u4e2d");
+    SettingsFiles settings(folder);
+    EXPECT_FALSE(settings.IsListedHardwareID(L"USB\\VID_2A45"));
+    EXPECT_FALSE(settings.IsShowMsgBox());
+    EXPECT_TRUE(settings.IsAutoStart());
+    SettingsFiles tooLong(std::wstring(300, L'x') + L"\\");
+    EXPECT_TRUE(tooLong.IsAutoStart());
+}
+
+TEST(XmlNesting, CountsElementsOnly) {
+    const struct {
+        const char* xml;
+        int depth;
+    } cases[] = {
+        {"<a><b><c/></b></a>", 3},
+        {"<a><b></b><c></c></a>", 2},
+        {"<?xml version=\"1.0\"?><!DOCTYPE a><a><!-- <x><y><z> --><![CDATA[<p><q>]]></a>", 1},
+        {"<a x=\"<b>\" y='/>'><c/></a>", 2},
+        {"text only", 0},
+        {"<a><b><c>", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.depth, devwatch::XmlNestingDepth(c.xml, 1000)) << c.xml;
+}
