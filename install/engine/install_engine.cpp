@@ -14,6 +14,14 @@ namespace {
 
 std::atomic<ProgressCallback> g_receiver{nullptr};
 
+constexpr int kClearRetries = 10;
+constexpr DWORD kClearRetryMs = 200;
+
+bool FolderExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 } // namespace
 
 InstallEngine::InstallEngine() {
@@ -146,5 +154,12 @@ int InstallEngine::clear_dir() {
     }
     TraceLine(L"[clear_dir]sub path: %s", (sub + L"\\").c_str());
     helpers::delete_dir(*this, resolved);
+    // A program that has just ended (the stop command, the backup batch file, the archiver) may still
+    // hold its folder for a moment; try again briefly before leaving files behind. In uninstall mode
+    // the root stays by design until the launcher removes it.
+    for (int attempt = 0; InstallFlag != 0 && attempt < kClearRetries && FolderExists(resolved); ++attempt) {
+        Sleep(kClearRetryMs);
+        helpers::delete_dir(*this, resolved);
+    }
     return 1;
 }

@@ -100,10 +100,19 @@ int InstallEngine::SetDstPath(std::wstring& path) {
 
     if (InstallFlag == 0) {
         // install.exe runs from the install root's "Uninstall\" folder: cut that off to get the root.
+        // Started from anywhere else there is no install root to remove, rather than a cut that lands
+        // in some other folder.
         const std::wstring& program = ProgramFolder();
-        const size_t uninstallFolder = 10; // "Uninstall\"
-        m_src_path = program.size() > uninstallFolder ? program.substr(0, program.size() - uninstallFolder)
-                                                      : std::wstring();
+        const std::wstring uninstallFolder = L"\\Uninstall\\";
+        const bool inUninstallFolder =
+            program.size() > uninstallFolder.size() &&
+            CompareStringOrdinal(program.c_str() + program.size() - uninstallFolder.size(),
+                                 static_cast<int>(uninstallFolder.size()), uninstallFolder.c_str(),
+                                 static_cast<int>(uninstallFolder.size()), TRUE) == CSTR_EQUAL;
+        m_src_path = inUninstallFolder ? program.substr(0, program.size() - (uninstallFolder.size() - 1))
+                                       : std::wstring();
+        if (!inUninstallFolder)
+            TraceLine(L"[SetDstPath]not started from an Uninstall folder: %s", program.c_str());
         m_dst_path = WithTrailingBackslash(path + ConfigValue(L"GUID"));
         helpers::CreatePath(m_dst_path);
         return kPathAccepted;
@@ -127,6 +136,10 @@ int InstallEngine::SetDstPath(std::wstring& path) {
         if (!sub.empty() && !EndsWith(m_dst_path, L"\\" + sub))
             m_dst_path += sub;
         parent = m_dst_path.substr(0, m_dst_path.size() - sub.size());
+        // The setup folder and the payload are copied into the destination: a destination inside
+        // them would receive copies of itself without end.
+        if (IsSameOrInside(m_dst_path, m_src_path) || IsSameOrInside(m_dst_path, m_src_path + L"..\\data\\"))
+            return kPathInvalid;
     } else {
         std::wstring element;
         if (!MatchProductSubPath(m_dst_path, element))

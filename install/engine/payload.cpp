@@ -14,28 +14,6 @@ bool FileExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::wstring FullPath(const std::wstring& path) {
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return path;
-    std::wstring full(needed, L'\0');
-    const DWORD written = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
-    if (written == 0 || written >= needed)
-        return path;
-    full.resize(written);
-    return WithTrailingBackslash(full);
-}
-
-// True when `folder` is `outer` or lies below it. Copying `outer` into such a folder would copy the
-// copy again, level after level, until the path limit.
-bool IsSameOrInside(const std::wstring& folder, const std::wstring& outer) {
-    const std::wstring inner = FullPath(folder);
-    const std::wstring container = FullPath(outer);
-    return inner.size() >= container.size() &&
-           CompareStringOrdinal(inner.c_str(), static_cast<int>(container.size()), container.c_str(),
-                                static_cast<int>(container.size()), TRUE) == CSTR_EQUAL;
-}
-
 int RunArchiver(const wchar_t* operation, const std::wstring& base, const std::wstring& params) {
     const std::wstring archiver = base + L"Uninstall\\7z.exe";
     TraceLine(L"%s:: %s, %s", operation, archiver.c_str(), params.c_str());

@@ -106,3 +106,27 @@ bool ResolveProductFolder(const std::wstring& folder, std::wstring& resolved, st
     resolved = full;
     return true;
 }
+
+namespace {
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return WithTrailingBackslash(path);
+    std::wstring full(needed, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), needed, &full[0], nullptr);
+    if (written == 0 || written >= needed)
+        return WithTrailingBackslash(path);
+    full.resize(written);
+    return WithTrailingBackslash(full);
+}
+
+} // namespace
+
+bool IsSameOrInside(const std::wstring& folder, const std::wstring& outer) {
+    const std::wstring inner = FullPath(folder);
+    const std::wstring container = FullPath(outer);
+    return inner.size() >= container.size() &&
+           CompareStringOrdinal(inner.c_str(), static_cast<int>(container.size()), container.c_str(),
+                                static_cast<int>(container.size()), TRUE) == CSTR_EQUAL;
+}

@@ -17,6 +17,9 @@ bool ResolveProductFolder(const std::wstring& folder, std::wstring& resolved, st
 // path separators, drive colons and wildcards.
 bool IsPlainName(const std::wstring& name);
 
+// True when `folder` is `outer` or lies below it (both resolved, letter case ignored).
+bool IsSameOrInside(const std::wstring& folder, const std::wstring& outer);
+
 std::wstring WithTrailingBackslash(const std::wstring& path);
 std::wstring WithoutTrailingBackslash(const std::wstring& path);
 bool EndsWith(const std::wstring& text, const std::wstring& tail);

@@ -1,0 +1,93 @@
+// Payload extraction edge cases: a missing archive, a missing archiver, a library that is already an
+// archive, and the uninstall work folder.
+#include "tests/install_engine/engine_fixture.h"
+
+#include "install/app/run_state.h"
+
+using namespace enginetest;
+
+namespace {
+
+class Payload : public EngineTest {};
+
+TEST_F(Payload, MissingArchiveStillInstallsTheRest) {
+    DeleteFileW((data_ + L"Dataw.zdata").c_str());
+    InstallEngine engine;
+    const std::wstring root = InstallFresh(engine, 0);
+    EXPECT_TRUE(FileExists(root + L"Bin\\Parvel.exe"));
+    EXPECT_TRUE(FileExists(root + L"Docs\\Readme.txt"));      // from Data.zdata
+    EXPECT_FALSE(FileExists(root + L"Bin\\Skin\\theme.ini")); // would come from Dataw.zdata
+    EXPECT_FALSE(FileExists(root + L"Data.zdata"));
+}
+
+// Without an archiver the library cannot be packed again; its files must not be lost on the way.
+TEST_F(Payload, LibraryStaysAFolderWhenItCannotBePacked) {
+    DeleteFileW((setup_ + L"7z.exe").c_str());
+    InstallEngine engine;
+    const std::wstring root = InstallFresh(engine, 0);
+    const std::wstring library = root + L"Bin\\library.zip\\";
+    EXPECT_TRUE(FileExists(library + L"parvel\\core.py"));
+    EXPECT_TRUE(FileExists(library + L"parvel_ext\\extra.py"));
+    EXPECT_TRUE(FileExists(library + L"UpdatePackageInstaller.pyc"));
+    EXPECT_FALSE(FolderExists(root + L"MainFrame"));
+    EXPECT_FALSE(FolderExists(root + L"module"));
+}
+
+TEST_F(Payload, ExistingLibraryArchiveGetsTheModuleFilesAdded) {
+    InstallEngine engine;
+    const std::wstring root = InstallFresh(engine, 0);
+    ASSERT_TRUE(FileExists(root + L"Bin\\library.zip"));
+    CreateDirectoryW((root + L"module").c_str(), nullptr);
+    WriteBytes(root + L"module\\late.py", "added later");
+    engine.BuildUpdateLibrary();
+    EXPECT_TRUE(FileExists(root + L"Bin\\library.zip"));
+    EXPECT_FALSE(FolderExists(root + L"module"));
+
+    const std::wstring out = scratch_ + L"lib";
+    std::wstring command =
+        L"\"" + root + L"RunEnv\\7z\\7z.exe\" x -y \"" + root + L"Bin\\library.zip\" -o\"" + out + L"\"";
+    STARTUPINFOW si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               nullptr, &si, &pi));
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    EXPECT_TRUE(FileExists(out + L"\\late.py"));
+    EXPECT_TRUE(FileExists(out + L"\\parvel\\core.py"));
+}
+
+TEST_F(Payload, DestinationInsideTheMediumCopiesNothing) {
+    InstallEngine engine;
+    engine.m_src_path = setup_;
+    engine.m_dst_path = setup_ + L"Parvel\\";
+    engine.ExtractPayload();
+    EXPECT_FALSE(FolderExists(setup_ + L"Parvel\\Uninstall"));
+    EXPECT_FALSE(FolderExists(setup_ + L"Parvel\\Bin"));
+}
+
+TEST_F(Payload, UninstallModeCopiesOnlyTheLauncher) {
+    const std::wstring root = scratch_ + L"Parvel\\";
+    CreateDirectoryW(root.c_str(), nullptr);
+    CopyFolder(setup_, root + L"Uninstall");
+    const std::wstring work = scratch_ + L"work\\";
+    CreateDirectoryW(work.c_str(), nullptr);
+    InstallFlag = 0;
+    InstallEngine engine;
+    engine.m_src_path = root;
+    engine.m_dst_path = work;
+    engine.ExtractPayload();
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((work + L"*").c_str(), &data);
+    std::vector<std::wstring> names;
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (data.cFileName[0] != L'.')
+                names.push_back(data.cFileName);
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"Uninstall.exe"}, names);
+}
+
+} // namespace
