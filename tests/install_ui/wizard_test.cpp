@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 using uitest::RunWizard;
 using uitest::WizardDriver;
 
@@ -253,6 +255,27 @@ TEST(Wizard, QuietRunWithRefusedPathEndsByItself) {
     QuietFlag = 0;
 }
 
+namespace {
+// Ends the programs this test process started (the finish action starts the installed programs, which
+// would otherwise outlive the test and keep its output open), by their process ids.
+void EndOwnChildren() {
+    HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32W pe = {sizeof(pe)};
+    for (BOOL ok = ::Process32FirstW(snap, &pe); ok; ok = ::Process32NextW(snap, &pe)) {
+        if (pe.th32ParentProcessID != ::GetCurrentProcessId())
+            continue;
+        if (HANDLE p = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pe.th32ProcessID)) {
+            ::TerminateProcess(p, 0);
+            ::WaitForSingleObject(p, 5000);
+            ::CloseHandle(p);
+        }
+    }
+    ::CloseHandle(snap);
+}
+} // namespace
+
 TEST(Wizard, InteractiveInstallRunsTheWorkAndTheFinishAction) {
     testsupport::TestRecord cleanup(kGuid);
     std::wstring medium = Dest(L"medium");
@@ -286,6 +309,8 @@ TEST(Wizard, InteractiveInstallRunsTheWorkAndTheFinishAction) {
         EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
         d.ClickLater(IDC_NEXT_BUTTON);
     });
+    ::Sleep(1000); // let the started programs come up before they are ended
+    EndOwnChildren();
     EXPECT_EQ(r, 0);
     EXPECT_EQ(dlg.Engine().m_options, unsigned(kOptStartMenuShortcuts | kOptLaunchAfterInstall));
     EXPECT_TRUE(testsupport::PathExists(target + L"\\Parvel Mobile Suite\\Uninstall\\install.exe"));
