@@ -1,0 +1,285 @@
+#include "install/ui/base/window.h"
+
+#include <commctrl.h>
+
+namespace {
+const wchar_t kObjectProp[] = L"CompanionUiObject";
+}
+
+HINSTANCE UiInstance() {
+    return ::GetModuleHandleW(nullptr);
+}
+
+CWindowBase* CWindowBase::FromHandle(HWND wnd) {
+    return wnd ? static_cast<CWindowBase*>(::GetPropW(wnd, kObjectProp)) : nullptr;
+}
+
+BOOL CWindowBase::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
+BOOL CWindowBase::OnDrawItem(DRAWITEMSTRUCT*) {
+    return FALSE;
+}
+HBRUSH CWindowBase::OnCtlColor(HDC) {
+    return nullptr;
+}
+
+void CWindowBase::attachObject(HWND wnd) {
+    m_hWnd = wnd;
+    ::SetPropW(wnd, kObjectProp, this);
+}
+
+void CWindowBase::detachObject() {
+    if (m_hWnd)
+        ::RemovePropW(m_hWnd, kObjectProp);
+    m_hWnd = nullptr;
+}
+
+// ---- dialogs --------------------------------------------------------------------------------------
+
+CDialogBase::~CDialogBase() {
+    if (m_hWnd && ::IsWindow(m_hWnd)) {
+        HWND wnd = m_hWnd;
+        detachObject();
+        ::SetWindowLongPtrW(wnd, DWLP_USER, 0);
+        ::DestroyWindow(wnd);
+    }
+}
+
+INT_PTR CALLBACK CDialogBase::DialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<CDialogBase*>(::GetWindowLongPtrW(wnd, DWLP_USER));
+    if (msg == WM_INITDIALOG) {
+        self = reinterpret_cast<CDialogBase*>(lParam);
+        ::SetWindowLongPtrW(wnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+        self->attachObject(wnd);
+    }
+    if (!self)
+        return FALSE;
+    INT_PTR r = self->dispatch(msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        self->detachObject();
+        ::SetWindowLongPtrW(wnd, DWLP_USER, 0);
+    }
+    return r;
+}
+
+INT_PTR CDialogBase::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        return OnInitDialog();
+    case WM_DRAWITEM: {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        CWindowBase* item = dis ? FromHandle(dis->hwndItem) : nullptr;
+        if (item && item->OnDrawItem(dis))
+            return TRUE;
+        break;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        CWindowBase* item = FromHandle(reinterpret_cast<HWND>(lParam));
+        if (HBRUSH brush = item ? item->OnCtlColor(reinterpret_cast<HDC>(wParam)) : nullptr)
+            return reinterpret_cast<INT_PTR>(brush);
+        break;
+    }
+    default:
+        break;
+    }
+    bool handled = false;
+    LRESULT r = OnMessage(msg, wParam, lParam, &handled);
+    if (handled) {
+        ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, r);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND) {
+        OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT CDialogBase::OnMessage(UINT, WPARAM, LPARAM, bool*) {
+    return 0;
+}
+
+void CDialogBase::OnCommand(int id, int, HWND) {
+    if (modal_ && (id == IDOK || id == IDCANCEL))
+        EndDialog(id);
+}
+
+BOOL CDialogBase::Create(HWND parent) {
+    modal_ = false;
+    HWND wnd = ::CreateDialogParamW(UiInstance(), MAKEINTRESOURCEW(templateId_), parent, DialogProc,
+                                    reinterpret_cast<LPARAM>(this));
+    return wnd != nullptr;
+}
+
+INT_PTR CDialogBase::DoModal(HWND owner) {
+    modal_ = true;
+    ended_ = false;
+    result_ = -1;
+    HWND wnd = ::CreateDialogParamW(UiInstance(), MAKEINTRESOURCEW(templateId_), owner, DialogProc,
+                                    reinterpret_cast<LPARAM>(this));
+    if (!wnd) {
+        modal_ = false;
+        return -1;
+    }
+    bool reenableOwner = owner && ::IsWindowEnabled(owner);
+    if (reenableOwner)
+        ::EnableWindow(owner, FALSE);
+    if (!ended_)
+        ::ShowWindow(wnd, SW_SHOW);
+    MSG msg;
+    while (!ended_) {
+        BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) { // WM_QUIT: end the loop and hand the quit on to the outer loop
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got < 0)
+            break;
+        if (preTranslateTree(&msg))
+            continue;
+        if (::IsWindow(wnd) && ::IsDialogMessageW(wnd, &msg))
+            continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    if (reenableOwner)
+        ::EnableWindow(owner, TRUE);
+    if (::IsWindow(wnd))
+        ::DestroyWindow(wnd);
+    modal_ = false;
+    return result_;
+}
+
+void CDialogBase::EndDialog(INT_PTR result) {
+    result_ = result;
+    ended_ = true;
+    if (m_hWnd)
+        ::PostMessageW(m_hWnd, WM_NULL, 0, 0); // wake the loop
+}
+
+bool CDialogBase::preTranslateTree(MSG* msg) {
+    for (HWND h = msg->hwnd; h; h = ::GetParent(h)) {
+        if (CWindowBase* obj = FromHandle(h))
+            if (obj->PreTranslateMessage(msg))
+                return true;
+        if (!(::GetWindowLongW(h, GWL_STYLE) & WS_CHILD))
+            break; // the top-level window ends the walk (GetParent would go on to its owner)
+    }
+    return false;
+}
+
+// ---- subclassed controls --------------------------------------------------------------------------
+
+CControlBase::~CControlBase() {
+    UnsubclassWindow();
+}
+
+BOOL CControlBase::SubclassDlgItem(int id, HWND parent) {
+    return SubclassWindow(::GetDlgItem(parent, id));
+}
+
+BOOL CControlBase::SubclassWindow(HWND wnd) {
+    if (!wnd || m_hWnd)
+        return FALSE;
+    if (!::SetWindowSubclass(wnd, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this)))
+        return FALSE;
+    attachObject(wnd);
+    return TRUE;
+}
+
+void CControlBase::UnsubclassWindow() {
+    if (!m_hWnd)
+        return;
+    ::RemoveWindowSubclass(m_hWnd, SubclassProc, 1);
+    detachObject();
+}
+
+LRESULT CControlBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return Default(msg, wParam, lParam);
+}
+
+LRESULT CControlBase::Default(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return ::DefSubclassProc(m_hWnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK CControlBase::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                            DWORD_PTR ref) {
+    auto* self = reinterpret_cast<CControlBase*>(ref);
+    if (msg == WM_NCDESTROY) {
+        LRESULT r = ::DefSubclassProc(wnd, msg, wParam, lParam);
+        ::RemoveWindowSubclass(wnd, SubclassProc, 1);
+        self->detachObject();
+        return r;
+    }
+    return self->WindowProc(msg, wParam, lParam);
+}
+
+// ---- geometry -------------------------------------------------------------------------------------
+
+RECT WindowRectInParent(HWND wnd) {
+    RECT r = {};
+    ::GetWindowRect(wnd, &r);
+    HWND parent = ::GetParent(wnd);
+    if (parent && (::GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD))
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void MoveTo(HWND wnd, int x, int y) {
+    ::SetWindowPos(wnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MoveSized(HWND wnd, int x, int y, int width, int height) {
+    ::SetWindowPos(wnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---- windows of our own classes -------------------------------------------------------------------
+
+CCustomWindow::~CCustomWindow() {
+    DestroyWindow();
+}
+
+void CCustomWindow::DestroyWindow() {
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        ::DestroyWindow(m_hWnd); // WM_NCDESTROY detaches the object
+    m_hWnd = nullptr;
+}
+
+BOOL CCustomWindow::CreateEx(DWORD exStyle, const wchar_t* className, DWORD style, const RECT& rect,
+                             HWND parent, UINT classStyle, INT_PTR id) {
+    WNDCLASSEXW wc = {sizeof(wc)};
+    if (!::GetClassInfoExW(UiInstance(), className, &wc)) {
+        wc = WNDCLASSEXW{sizeof(wc)};
+        wc.style = classStyle;
+        wc.lpfnWndProc = StaticProc;
+        wc.hInstance = UiInstance();
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = className;
+        if (!::RegisterClassExW(&wc))
+            return FALSE;
+    }
+    HWND wnd =
+        ::CreateWindowExW(exStyle, className, L"", style, rect.left, rect.top, rect.right - rect.left,
+                          rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(id), UiInstance(), this);
+    return wnd != nullptr;
+}
+
+LRESULT CCustomWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    return Default(msg, wParam, lParam);
+}
+
+LRESULT CALLBACK CCustomWindow::StaticProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<CCustomWindow*>(FromHandle(wnd));
+    if (msg == WM_NCCREATE) {
+        self = static_cast<CCustomWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->attachObject(wnd);
+    }
+    if (!self)
+        return ::DefWindowProcW(wnd, msg, wParam, lParam);
+    LRESULT r = self->WindowProc(msg, wParam, lParam);
+    if (msg == WM_NCDESTROY)
+        self->detachObject();
+    return r;
+}

@@ -1,0 +1,109 @@
+// The small window layer of the installer's user interface: a C++ object reached from its window
+// through a window property, dialogs whose procedure dispatches to the object, a modal loop with a
+// pre-dispatch filter, and subclassed controls that receive reflected owner-draw and colour requests.
+#pragma once
+
+#include <windows.h>
+
+class CWindowBase {
+public:
+    CWindowBase() = default;
+    virtual ~CWindowBase() = default;
+    CWindowBase(const CWindowBase&) = delete;
+    CWindowBase& operator=(const CWindowBase&) = delete;
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    static CWindowBase* FromHandle(HWND wnd);
+
+    // Called by the modal loop before a message is dispatched, for the target window and each of its
+    // parents up to the top-level window. TRUE swallows the message.
+    virtual BOOL PreTranslateMessage(MSG* msg);
+
+    // Reflected from the parent dialog: owner-draw request, and the colour request of an edit or static
+    // control (a null brush lets the dialog answer).
+    virtual BOOL OnDrawItem(DRAWITEMSTRUCT* dis);
+    virtual HBRUSH OnCtlColor(HDC dc);
+
+protected:
+    void attachObject(HWND wnd);
+    void detachObject();
+    HWND m_hWnd = nullptr;
+};
+
+class CDialogBase : public CWindowBase {
+public:
+    explicit CDialogBase(UINT templateId) : templateId_(templateId) {}
+    ~CDialogBase() override;
+
+    // Runs the dialog modally in our own loop (so that PreTranslateMessage sees every message) and
+    // destroys it when it ends. -1 when it could not be created.
+    INT_PTR DoModal(HWND owner = nullptr);
+    // Creates it as a modeless child (a page) of parent, hidden until shown.
+    BOOL Create(HWND parent);
+    void EndDialog(INT_PTR result);
+    bool IsModalRunning() const { return modal_ && !ended_; }
+
+    HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
+
+protected:
+    virtual BOOL OnInitDialog() { return TRUE; }
+    // Messages not handled here go to the default dialog handling. Set *handled to answer with the
+    // returned value (for WM_USER messages: their result).
+    virtual LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
+    // WM_COMMAND; the default ends a modal dialog for IDOK and IDCANCEL.
+    virtual void OnCommand(int id, int code, HWND control);
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    INT_PTR dispatch(UINT msg, WPARAM wParam, LPARAM lParam);
+    bool preTranslateTree(MSG* msg);
+
+    UINT templateId_;
+    bool modal_ = false;
+    bool ended_ = false;
+    INT_PTR result_ = 0;
+};
+
+// A control from a dialog template whose window procedure is subclassed onto the object.
+class CControlBase : public CWindowBase {
+public:
+    ~CControlBase() override;
+    BOOL SubclassDlgItem(int id, HWND parent);
+    BOOL SubclassWindow(HWND wnd);
+    void UnsubclassWindow();
+
+protected:
+    virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR ref);
+};
+
+// Module whose resources the UI loads (install.exe, or a test program linking the same resources).
+HINSTANCE UiInstance();
+
+// Window geometry helpers.
+RECT WindowRectInParent(HWND wnd);
+void MoveTo(HWND wnd, int x, int y);
+void MoveSized(HWND wnd, int x, int y, int width, int height);
+
+// A window of a class of our own, created by code; its procedure dispatches to the object.
+class CCustomWindow : public CWindowBase {
+public:
+    ~CCustomWindow() override;
+    // Registers className once (arrow cursor, no background brush) and creates the window.
+    BOOL CreateEx(DWORD exStyle, const wchar_t* className, DWORD style, const RECT& rect, HWND parent,
+                  UINT classStyle = 0, INT_PTR id = 0);
+    void DestroyWindow();
+
+protected:
+    virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam) {
+        return ::DefWindowProcW(m_hWnd, msg, wParam, lParam);
+    }
+
+private:
+    static LRESULT CALLBACK StaticProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+};

@@ -1,0 +1,130 @@
+#include "install/ui/controls/box_button.h"
+
+#include "common/scope_guards.h"
+#include "install/ui/base/ui_text.h"
+
+BOOL kBoxButton::Attach(int id, HWND parent) {
+    if (!SubclassDlgItem(id, parent))
+        return FALSE;
+    LONG style = ::GetWindowLongW(m_hWnd, GWL_STYLE);
+    ::SetWindowLongW(m_hWnd, GWL_STYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW);
+    return TRUE;
+}
+
+void kBoxButton::SetImages(UINT sizeImage, UINT on, UINT off, UINT onDisabled, UINT offDisabled) {
+    size_.Load(sizeImage);
+    on_.Load(on);
+    off_.Load(off);
+    onDisabled_.Load(onDisabled);
+    offDisabled_.Load(offDisabled);
+    if (!size_.IsNull() && !on_.IsNull()) {
+        int bw = on_.GetWidth(), bh = on_.GetHeight();
+        box_ = RECT{0, (size_.GetHeight() - bh) / 2, bw, (size_.GetHeight() - bh) / 2 + bh};
+        width_ = bw;
+        height_ = size_.GetHeight();
+        textX_ = bw + 10;
+        applySize();
+    }
+}
+
+void kBoxButton::SetBackground(const CkImage* background, int x, int y) {
+    background_ = background;
+    bgX_ = x;
+    bgY_ = y;
+}
+
+void kBoxButton::SetBackgroundPosition(int x, int y) {
+    bgX_ = x;
+    bgY_ = y;
+}
+
+void kBoxButton::SetDisabled(bool disabled) {
+    disabled_ = disabled;
+    if (m_hWnd) {
+        ::EnableWindow(m_hWnd, !disabled);
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
+}
+
+void kBoxButton::SetCheck(int checked) {
+    checked_ = checked;
+    if (m_hWnd)
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void kBoxButton::applySize() {
+    if (m_hWnd && width_ > 0 && height_ > 0)
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, width_, height_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT kBoxButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        paint(dc);
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (disabled_)
+            return 0; // a disabled box takes no click, not even one sent to it
+        held_ = true;
+        return Default(WM_LBUTTONDOWN, wParam, lParam);
+    case WM_LBUTTONUP: {
+        if (disabled_)
+            return 0;
+        // The state changes with the click itself, when the button is released over the control, so a
+        // press dragged off the box changes nothing and the owner's notification always sees the new
+        // state.
+        RECT r;
+        ::GetClientRect(m_hWnd, &r);
+        POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (held_ && ::GetCapture() == m_hWnd && ::PtInRect(&r, pt) && !disabled_)
+            OnAcceptedClick();
+        held_ = false;
+        return Default(msg, wParam, lParam);
+    }
+    case WM_KILLFOCUS:
+        held_ = false;
+        break;
+    default:
+        break;
+    }
+    return Default(msg, wParam, lParam);
+}
+
+BOOL kBoxButton::OnDrawItem(DRAWITEMSTRUCT* dis) {
+    paint(dis->hDC);
+    return TRUE;
+}
+
+void kBoxButton::paint(HDC target) {
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    int w = client.right, h = client.bottom;
+    if (w <= 0 || h <= 0)
+        return;
+    guard::MemDc mem(::CreateCompatibleDC(target));
+    guard::GdiObject buffer(::CreateCompatibleBitmap(target, w, h));
+    if (!mem || !buffer)
+        return;
+    guard::Selected selBuffer(mem.get(), buffer.get());
+    HDC dc = mem.get();
+    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    ::SetBkMode(dc, TRANSPARENT);
+    if (background_)
+        Draw(dc, background_, 0, 0, w, h, bgX_, bgY_, w, h);
+    const CkImage* state =
+        disabled_ ? (checked_ == 1 ? &onDisabled_ : &offDisabled_) : (checked_ == 1 ? &on_ : &off_);
+    if (!state->IsNull())
+        Draw(dc, state, box_.left, box_.top, box_.right - box_.left, box_.bottom - box_.top);
+    guard::GdiObject font(CreateControlFont(dc));
+    guard::Selected selFont(dc, font.get());
+    ::SetTextColor(dc, textColor_);
+    drawText(dc);
+    ::BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+}

@@ -1,0 +1,15 @@
+#include "install/ui/wizard/about_dlg.h"
+
+#include "install/config/tiny_lua.h"
+#include "install/res/resource.h"
+
+CAboutDlg::CAboutDlg() : CDialogBase(IDD_ABOUTBOX) {}
+
+BOOL CAboutDlg::OnInitDialog() {
+    std::wstring name;
+    if (GetConfigs(name, L"SoftwareName") > 0) {
+        ::SetDlgItemTextW(m_hWnd, IDC_ABOUT_NAME, name.c_str());
+        ::SetWindowTextW(m_hWnd, name.c_str());
+    }
+    return TRUE;
+}

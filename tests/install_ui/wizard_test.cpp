@@ -1,0 +1,317 @@
+// The real wizard under Xvfb, driven by messages: the page flow of every mode, Next following the
+// licence box and the path check, Back, Enter and Escape, the language box, the radio choice and the
+// refused-path message.
+#include "install/res/resource.h"
+#include "install/ui/controls/adv_combo_box.h"
+#include "install/ui/wizard/option_dlg.h"
+#include "install/ui/wizard/step_dlg.h"
+#include "install/ui/wizard/welcome_dlg.h"
+#include "tests/install_ui/wizard_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <tlhelp32.h>
+
+using uitest::RunWizard;
+using uitest::WizardDriver;
+
+namespace {
+
+const wchar_t kGuid[] = L"{5B1E7C3A-8F24-4D6B-9A0E-3C7F21D84B69}"; // the sample product's record
+
+std::wstring Dest(const wchar_t* name) {
+    return testsupport::Join(TEST_TEMP_DIR, name);
+}
+
+} // namespace
+
+TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
+    uitest::UseSetupFolder(L"flow");
+    CinstallDlg dlg;
+    INT_PTR r = RunWizard(dlg, [](WizardDriver& d) {
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Cancel");
+        EXPECT_EQ(d.Key(IDC_NEXT_BUTTON), L"NextSetp");
+        EXPECT_TRUE(d.Visible(IDC_LANGUAGE_COMBO)); // six sample languages
+        // The licence box starts accepted; clearing it disables Next, checking enables it again.
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        d.Click(IDC_LICENSE_CHECK);
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        d.Click(IDC_LICENSE_CHECK);
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        // Enter and Escape do nothing, wherever the focus is.
+        d.PressKey(d.Wizard(), VK_ESCAPE);
+        d.PressKey(d.Item(IDC_NEXT_BUTTON), VK_RETURN);
+        d.PressKey(d.Item(IDC_NEXT_BUTTON), VK_ESCAPE);
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        EXPECT_TRUE(d.Dlg().IsModalRunning());
+        // The licence box ignores typing.
+        HWND licence = d.Item(IDC_LICENSE_EDIT);
+        wchar_t before[64] = {};
+        ::GetWindowTextW(licence, before, 64);
+        d.Type(licence, L"xyz");
+        wchar_t after[64] = {};
+        ::GetWindowTextW(licence, after, 64);
+        EXPECT_STREQ(before, after);
+
+        d.Click(IDC_NEXT_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        EXPECT_EQ(d.Dlg().StepIndicator()->CurrentPage(), PAGE_OPTIONS);
+        EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Install_Back");
+        EXPECT_FALSE(d.Visible(IDC_LANGUAGE_COMBO));
+        EXPECT_EQ(d.Dlg().OptionsPage()->FirstChecked(), 1);
+        EXPECT_EQ(d.Dlg().OptionsPage()->SecondChecked(), 1);
+        // Every keystroke re-runs the path check.
+        HWND edit = d.Item(IDC_PATH_EDIT);
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Dest(L"dest").c_str()));
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        ::SendMessageW(edit, EM_SETSEL, 3, 3);
+        d.Type(edit, L"|");
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        ::SendMessageW(edit, EM_SETSEL, 0, -1);
+        d.Type(edit, L"\b");
+        EXPECT_EQ(::GetWindowTextLengthW(edit), 0);
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Dest(L"dest").c_str()));
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        // Nothing longer than 260 characters can be typed.
+        std::wstring longPath = Dest(L"dest") + L"\\" + std::wstring(250 - Dest(L"dest").size(), L'a');
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(longPath.c_str()));
+        ::SendMessageW(edit, EM_SETSEL, 250, 250);
+        d.Type(edit, std::wstring(20, L'b'));
+        EXPECT_EQ(::GetWindowTextLengthW(edit), 260);
+
+        // Back re-applies the licence rule on the welcome page.
+        d.Click(IDC_BACK_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        EXPECT_EQ(d.Dlg().StepIndicator()->CurrentPage(), PAGE_WELCOME);
+        EXPECT_TRUE(d.Visible(IDC_LANGUAGE_COMBO));
+        d.Click(IDC_LICENSE_CHECK);
+        d.Click(IDC_NEXT_BUTTON); // disabled: nothing happens
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        d.Click(IDC_LICENSE_CHECK);
+        d.Click(IDC_NEXT_BUTTON);
+        d.Click(IDC_BACK_BUTTON);
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        d.Click(IDC_BACK_BUTTON); // "Cancel" on the welcome page ends the wizard
+    });
+    EXPECT_EQ(r, 0);
+}
+
+TEST(Wizard, CloseButtonEndsWithCancel) {
+    uitest::UseSetupFolder(L"close");
+    CinstallDlg dlg;
+    EXPECT_EQ(RunWizard(dlg, [](WizardDriver& d) { d.Click(IDC_CLOSE_BUTTON); }), IDCANCEL);
+}
+
+TEST(Wizard, LanguageBoxSwitchesTheLanguage) {
+    uitest::UseSetupFolder(L"language");
+    CinstallDlg dlg;
+    RunWizard(dlg, [](WizardDriver& d) {
+        HWND combo = d.Item(IDC_LANGUAGE_COMBO);
+        ASSERT_TRUE(combo);
+        int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        ASSERT_GE(count, 2);
+        int current = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+        wchar_t name[64] = {};
+        ::SendMessageW(combo, CB_GETLBTEXT, current, reinterpret_cast<LPARAM>(name));
+        EXPECT_EQ(std::wstring(name), uitest::Text(L"en"));
+
+        // Open the list, pick another row: the wizard switches and refreshes its texts.
+        ::SendMessageW(combo, WM_COMBO_TOGGLE, 0, 0);
+        EXPECT_TRUE(::FindWindowW(L"CkDropWnd", nullptr) != nullptr);
+        int other = current == 0 ? 1 : 0;
+        ::SendMessageW(combo, WM_COMBO_CHOICE, other, 0);
+        d.Sync();
+        EXPECT_EQ(::FindWindowW(L"CkDropWnd", nullptr), nullptr);
+        std::wstring switched = CurrentLanguage();
+        EXPECT_NE(switched, L"en");
+        // Choosing the language that is already current changes nothing.
+        ::SendMessageW(combo, WM_COMBO_TOGGLE, 0, 0);
+        ::SendMessageW(combo, WM_COMBO_CHOICE, other, 0);
+        EXPECT_EQ(CurrentLanguage(), switched);
+        // One wheel notch over the closed box moves to the neighbouring language.
+        int shown = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+        ::SendMessageW(combo, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+        int next = shown + 1 < count ? shown + 1 : shown;
+        EXPECT_EQ(::SendMessageW(combo, CB_GETCURSEL, 0, 0), next);
+        if (next != shown) {
+            EXPECT_NE(CurrentLanguage(), switched);
+        }
+        // A press outside the open list closes it without a choice.
+        std::wstring lang = CurrentLanguage();
+        ::SendMessageW(combo, WM_COMBO_TOGGLE, 0, 0);
+        HWND drop = ::FindWindowW(L"CkDropWnd", nullptr);
+        ASSERT_TRUE(drop);
+        ::SendMessageW(drop, WM_LBUTTONDOWN, MK_LBUTTON,
+                       MAKELPARAM(static_cast<WORD>(-50), static_cast<WORD>(-50)));
+        d.Sync();
+        EXPECT_EQ(::FindWindowW(L"CkDropWnd", nullptr), nullptr);
+        EXPECT_EQ(CurrentLanguage(), lang);
+        d.Click(IDC_CLOSE_BUTTON);
+    });
+    SetCurrentLanguageForTesting(L"en");
+}
+
+TEST(Wizard, LanguageBoxHiddenWithOneLanguage) {
+    std::wstring folder = uitest::UseSetupFolder(L"onelanguage");
+    for (const wchar_t* code : {L"cn", L"fr", L"ru", L"tr", L"zh_TW"})
+        ::DeleteFileW((folder + L"localize\\" + code + L".lua").c_str());
+    LoadLanguages();
+    CinstallDlg dlg;
+    RunWizard(dlg, [](WizardDriver& d) {
+        EXPECT_FALSE(d.Visible(IDC_LANGUAGE_COMBO));
+        d.Click(IDC_NEXT_BUTTON);
+        d.Click(IDC_BACK_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        EXPECT_FALSE(d.Visible(IDC_LANGUAGE_COMBO));
+        d.Click(IDC_CLOSE_BUTTON);
+    });
+    uitest::UseSetupFolder(L"language-restore");
+    LoadLanguages();
+    SetCurrentLanguageForTesting(L"en");
+}
+
+TEST(Wizard, CoverInstallRadioButtonsChooseTheMode) {
+    uitest::UseSetupFolder(L"cover", 2);
+    CinstallDlg dlg;
+    RunWizard(dlg, [](WizardDriver& d) {
+        EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Install_Quit");
+        EXPECT_FALSE(d.Visible(IDC_LANGUAGE_COMBO));
+        EXPECT_FALSE(d.Visible(IDC_LICENSE_EDIT));
+        welcomeDlg* welcome = d.Dlg().WelcomePage();
+        EXPECT_EQ(welcome->CoverRadio().GetCheck(), 1);
+        EXPECT_EQ(welcome->UninstallRadio().GetCheck(), 0);
+        d.Click(IDC_UNINSTALL_RADIO);
+        EXPECT_EQ(InstallFlag, 3);
+        EXPECT_EQ(welcome->CoverRadio().GetCheck(), 0);
+        d.Click(IDC_UNINSTALL_RADIO); // already selected: nothing changes
+        EXPECT_EQ(InstallFlag, 3);
+        EXPECT_EQ(welcome->UninstallRadio().GetCheck(), 1);
+        d.Click(IDC_COVER_RADIO);
+        EXPECT_EQ(InstallFlag, 2);
+        EXPECT_EQ(welcome->UninstallRadio().GetCheck(), 0);
+        d.Click(IDC_NEXT_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        EXPECT_EQ(d.Dlg().OptionsPage()->FirstChecked(), 0); // the removal questions start clear
+        EXPECT_EQ(d.Dlg().OptionsPage()->SecondChecked(), 0);
+        EXPECT_FALSE(d.Visible(IDC_PATH_EDIT));
+        d.Click(IDC_BACK_BUTTON);
+        d.Click(IDC_BACK_BUTTON); // "Install_Quit"
+    });
+    EXPECT_EQ(CStepDlg::StageKeys()[2], std::wstring(L"Install_Label"));
+}
+
+TEST(Wizard, UninstallModeOffersOnlyTheRemoval) {
+    uitest::UseSetupFolder(L"uninstall", 0);
+    CinstallDlg dlg;
+    RunWizard(dlg, [](WizardDriver& d) {
+        welcomeDlg* welcome = d.Dlg().WelcomePage();
+        EXPECT_EQ(welcome->UninstallRadio().GetCheck(), 1);
+        EXPECT_FALSE(d.Enabled(IDC_COVER_RADIO));
+        d.Click(IDC_COVER_RADIO);
+        EXPECT_EQ(InstallFlag, 0);
+        EXPECT_EQ(CStepDlg::StageKeys()[2], std::wstring(L"UnInstall_Label"));
+        d.Click(IDC_CLOSE_BUTTON);
+    });
+    InstallFlag = 1;
+}
+
+TEST(Wizard, RefusedRecordedPathShowsTheMessageAndStays) {
+    testsupport::TestRecord record(kGuid);
+    record.SetString(L"AppVersion", L"1.0");
+    record.SetString(L"InstallLocation", Dest(L"NotTheProduct") + L"\\");
+    uitest::UseSetupFolder(L"refused", 2);
+    CinstallDlg dlg;
+    RunWizard(dlg, [](WizardDriver& d) {
+        d.Click(IDC_NEXT_BUTTON);
+        d.ClickLater(IDC_NEXT_BUTTON);
+        HWND box = nullptr;
+        EXPECT_TRUE(d.WaitFor([&] { return (box = d.MessageBoxWindow()) != nullptr; }, 10000));
+        if (box)
+            ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(d.WaitFor([&] { return d.MessageBoxWindow() == nullptr; }, 10000));
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        EXPECT_FALSE(d.Dlg().WorkStarted());
+        d.Click(IDC_CLOSE_BUTTON);
+    });
+    InstallFlag = 1;
+}
+
+TEST(Wizard, QuietRunWithRefusedPathEndsByItself) {
+    testsupport::TestRecord record(kGuid);
+    record.SetString(L"AppVersion", L"1.0");
+    record.SetString(L"InstallLocation", Dest(L"NotTheProduct") + L"\\");
+    uitest::UseSetupFolder(L"quietrefused", 2, 1);
+    CinstallDlg dlg;
+    INT_PTR r = RunWizard(dlg, [](WizardDriver& d) {
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        EXPECT_FALSE(d.Enabled(IDC_CLOSE_BUTTON));
+    });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(dlg.CurrentPage(), PAGE_OPTIONS);
+    EXPECT_FALSE(dlg.WorkStarted());
+    InstallFlag = 1;
+    QuietFlag = 0;
+}
+
+namespace {
+// Ends the programs this test process started (the finish action starts the installed programs, which
+// would otherwise outlive the test and keep its output open), by their process ids.
+void EndOwnChildren() {
+    HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32W pe = {sizeof(pe)};
+    for (BOOL ok = ::Process32FirstW(snap, &pe); ok; ok = ::Process32NextW(snap, &pe)) {
+        if (pe.th32ParentProcessID != ::GetCurrentProcessId())
+            continue;
+        if (HANDLE p = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pe.th32ProcessID)) {
+            ::TerminateProcess(p, 0);
+            ::WaitForSingleObject(p, 5000);
+            ::CloseHandle(p);
+        }
+    }
+    ::CloseHandle(snap);
+}
+} // namespace
+
+TEST(Wizard, InteractiveInstallRunsTheWorkAndTheFinishAction) {
+    testsupport::TestRecord cleanup(kGuid);
+    std::wstring medium = Dest(L"medium");
+    testsupport::RemoveTree(medium);
+    testsupport::CopyFolder(std::wstring(TEST_BINARY_DIR) + L"\\medium", medium);
+    SetProgramFolderForTesting(medium + L"\\setup\\");
+    InstallFlag = 1;
+    QuietFlag = 0;
+    LoadLanguages();
+    SetCurrentLanguageForTesting(L"en");
+    std::wstring target = Dest(L"interactive");
+    testsupport::RemoveTree(target);
+    CinstallDlg dlg;
+    INT_PTR r = RunWizard(dlg, [&](WizardDriver& d) {
+        d.Click(IDC_NEXT_BUTTON);
+        ::SendMessageW(d.Item(IDC_PATH_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
+        d.Click(IDC_OPTION_CHECK1); // no desktop shortcut
+        d.Click(IDC_NEXT_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_SETUP);
+        // While the work runs nothing can interrupt it.
+        EXPECT_FALSE(d.Visible(IDC_BACK_BUTTON));
+        EXPECT_FALSE(d.Enabled(IDC_CLOSE_BUTTON));
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        EXPECT_EQ(d.Key(IDC_NEXT_BUTTON), L"Cancel");
+        ::PostMessageW(d.Wizard(), WM_COMMAND, IDCANCEL, 0); // the system close
+        ::PostMessageW(d.Wizard(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(d.Page(), PAGE_SETUP);
+        ASSERT_TRUE(d.WaitFor([&] { return d.Key(IDC_NEXT_BUTTON) == L"Finish"; }, 180000));
+        EXPECT_EQ(d.Page(), PAGE_FINISH);
+        EXPECT_EQ(d.Dlg().StepIndicator()->CurrentPage(), PAGE_FINISH);
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        d.ClickLater(IDC_NEXT_BUTTON);
+    });
+    ::Sleep(1000); // let the started programs come up before they are ended
+    EndOwnChildren();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(dlg.Engine().m_options, unsigned(kOptStartMenuShortcuts | kOptLaunchAfterInstall));
+    EXPECT_TRUE(testsupport::PathExists(target + L"\\Parvel Mobile Suite\\Uninstall\\install.exe"));
+}
