@@ -1,4 +1,5 @@
 #include "install/ui/controls/adv_combo_box.h"
+#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/config/localization.h"
@@ -339,13 +340,10 @@ void CAdvComboBox::paint(HDC target) {
     int w = client.right, h = client.bottom;
     if (w <= 0 || h <= 0)
         return;
-    guard::MemDc mem(::CreateCompatibleDC(target));
-    guard::GdiObject buffer(::CreateCompatibleBitmap(target, w, h));
-    if (!mem || !buffer)
+    BackBuffer buffer(target, w, h);
+    if (!buffer)
         return;
-    guard::Selected sel(mem.get(), buffer.get());
-    HDC dc = mem.get();
-    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    HDC dc = buffer.dc();
     if (background_)
         Draw(dc, background_, 0, 0, w, h, bgX_, bgY_, w, h);
     RECT arrow = arrowRect();
@@ -362,5 +360,5 @@ void CAdvComboBox::paint(HDC target) {
     RECT textRect = {lw + 4, y, arrow.left - rw, h};
     ::DrawTextW(dc, currentText_.c_str(), -1, &textRect,
                 DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    ::BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    buffer.present();
 }

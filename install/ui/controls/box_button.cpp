@@ -1,4 +1,5 @@
 #include "install/ui/controls/box_button.h"
+#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/ui/base/ui_text.h"
@@ -108,13 +109,10 @@ void kBoxButton::paint(HDC target) {
     int w = client.right, h = client.bottom;
     if (w <= 0 || h <= 0)
         return;
-    guard::MemDc mem(::CreateCompatibleDC(target));
-    guard::GdiObject buffer(::CreateCompatibleBitmap(target, w, h));
-    if (!mem || !buffer)
+    BackBuffer buffer(target, w, h);
+    if (!buffer)
         return;
-    guard::Selected selBuffer(mem.get(), buffer.get());
-    HDC dc = mem.get();
-    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    HDC dc = buffer.dc();
     ::SetBkMode(dc, TRANSPARENT);
     if (background_)
         Draw(dc, background_, 0, 0, w, h, bgX_, bgY_, w, h);
@@ -126,5 +124,5 @@ void kBoxButton::paint(HDC target) {
     guard::Selected selFont(dc, font.get());
     ::SetTextColor(dc, textColor_);
     drawText(dc);
-    ::BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    buffer.present();
 }

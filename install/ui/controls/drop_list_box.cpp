@@ -1,4 +1,5 @@
 #include "install/ui/controls/drop_list_box.h"
+#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/res/resource.h"
@@ -75,13 +76,10 @@ void CDropListBox::paint(HDC target) {
     int w = client.right, h = client.bottom;
     if (w <= 0 || h <= 0)
         return;
-    guard::MemDc mem(::CreateCompatibleDC(target));
-    guard::GdiObject buffer(::CreateCompatibleBitmap(target, w, h));
-    if (!mem || !buffer)
+    BackBuffer buffer(target, w, h);
+    if (!buffer)
         return;
-    guard::Selected sel(mem.get(), buffer.get());
-    HDC dc = mem.get();
-    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    HDC dc = buffer.dc();
     guard::Selected selFont(dc, font_);
     ::SetBkMode(dc, TRANSPARENT);
     for (int i = top_, y = 0; i < Count() && y < h; ++i, y += rowHeight_) {
@@ -94,5 +92,5 @@ void CDropListBox::paint(HDC target) {
         const std::wstring& text = (*items_)[static_cast<size_t>(i)];
         ::DrawTextW(dc, text.c_str(), -1, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    ::BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    buffer.present();
 }

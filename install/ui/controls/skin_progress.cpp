@@ -1,4 +1,5 @@
 #include "install/ui/controls/skin_progress.h"
+#include "install/ui/base/back_buffer.h"
 
 #include <algorithm>
 
@@ -146,13 +147,10 @@ void xSkinProgress::paint(HDC target) {
         fillEnd = fillEnd_;
         fillHeight = storedHeight_ > 0 ? storedHeight_ : H;
     }
-    guard::MemDc mem(::CreateCompatibleDC(target));
-    guard::GdiObject buffer(::CreateCompatibleBitmap(target, W, H));
-    if (!mem || !buffer)
+    BackBuffer buffer(target, W, H);
+    if (!buffer)
         return;
-    guard::Selected sel(mem.get(), buffer.get());
-    HDC dc = mem.get();
-    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    HDC dc = buffer.dc();
     ::SetBkMode(dc, TRANSPARENT);
     RECT self = WindowRectInParent(m_hWnd);
     if (background_)
@@ -173,5 +171,5 @@ void xSkinProgress::paint(HDC target) {
         }
         Draw(dc, &fillRight_, x, 0, fillEnd < x ? 1 : fillEnd - x, fillHeight);
     }
-    ::BitBlt(target, 0, 0, W, H, dc, 0, 0, SRCCOPY);
+    buffer.present();
 }

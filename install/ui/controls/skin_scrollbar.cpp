@@ -1,4 +1,5 @@
 #include "install/ui/controls/skin_scrollbar.h"
+#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/res/resource.h"
@@ -111,17 +112,14 @@ void CSkinVerticleScrollbar::paint(HDC target) {
     int w = client.right, h = client.bottom;
     if (w <= 0 || h <= 0)
         return;
-    guard::MemDc mem(::CreateCompatibleDC(target));
-    guard::GdiObject buffer(::CreateCompatibleBitmap(target, w, h));
-    if (!mem || !buffer)
+    BackBuffer buffer(target, w, h);
+    if (!buffer)
         return;
-    guard::Selected sel(mem.get(), buffer.get());
-    HDC dc = mem.get();
-    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    HDC dc = buffer.dc();
     Draw(dc, &track_, 0, trackTop(), w, trackBottom() - trackTop());
     Draw(dc, &up_, 0, 0, w, up_.GetHeight());
     Draw(dc, &down_, 0, trackBottom(), w, down_.GetHeight());
     RECT thumb = thumbRect();
     Draw(dc, &thumb_, 0, thumb.top, w, thumb.bottom - thumb.top);
-    ::BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    buffer.present();
 }

@@ -1,4 +1,5 @@
 #include "install/ui/wizard/install_dlg.h"
+#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "common/trace_line.h"
@@ -497,13 +498,10 @@ void CinstallDlg::paint(HDC target) {
         ::SetCursor(old);
         m_firstPaint = 0;
     }
-    guard::MemDc mem(::CreateCompatibleDC(target));
-    guard::GdiObject buffer(::CreateCompatibleBitmap(target, client.right, client.bottom));
-    if (!mem || !buffer)
+    BackBuffer buffer(target, client.right, client.bottom);
+    if (!buffer)
         return;
-    guard::Selected sel(mem.get(), buffer.get());
-    HDC dc = mem.get();
-    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    HDC dc = buffer.dc();
     ::SetBkMode(dc, TRANSPARENT);
     Draw(dc, &m_background, 0, 0, m_background.GetWidth(), m_background.GetHeight());
     Draw(dc, &m_logo, 15, 15, 25, 25);
@@ -513,5 +511,5 @@ void CinstallDlg::paint(HDC target) {
         ::SetTextColor(dc, StyleColor(L"TitleTextColor"));
         DrawTextAt(dc, 41, 20, Config(L"SoftwareName"));
     }
-    ::BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+    buffer.present();
 }

@@ -1,4 +1,5 @@
 #include "install/ui/wizard/message_dlg.h"
+#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/res/resource.h"
@@ -129,13 +130,10 @@ void CkMessageDlg::paint(HDC target) {
     RECT client;
     ::GetClientRect(m_hWnd, &client);
     int w = client.right, h = client.bottom;
-    guard::MemDc mem(::CreateCompatibleDC(target));
-    guard::GdiObject buffer(::CreateCompatibleBitmap(target, w, h));
-    if (!mem || !buffer)
+    BackBuffer buffer(target, w, h);
+    if (!buffer)
         return;
-    guard::Selected sel(mem.get(), buffer.get());
-    HDC dc = mem.get();
-    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    HDC dc = buffer.dc();
     ::SetBkMode(dc, TRANSPARENT);
     // A widened box repeats the background's middle column, exactly as its outline was built.
     DrawStretchedLikeRegion(dc, &background_, 0, 0, width_, height_);
@@ -145,5 +143,5 @@ void CkMessageDlg::paint(HDC target) {
     int y = n > 0 ? buttonY_ / (n + 1) : 0;
     for (int i = 0; i < n; ++i, y += lineHeight_ + 2)
         DrawTextAt(dc, 30, y, lines_[static_cast<size_t>(i)]);
-    ::BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    buffer.present();
 }

@@ -1,4 +1,5 @@
 #include "install/ui/wizard/page_dlg.h"
+#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/res/resource.h"
@@ -42,15 +43,14 @@ LRESULT CPageDlg::OnMessage(UINT msg, WPARAM, LPARAM, bool* handled) {
     HDC target = ::BeginPaint(m_hWnd, &ps);
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    guard::MemDc mem(::CreateCompatibleDC(target));
-    guard::GdiObject buffer(::CreateCompatibleBitmap(target, client.right, client.bottom));
-    if (mem && buffer) {
-        guard::Selected sel(mem.get(), buffer.get());
-        ::FillRect(mem.get(), &client, ::GetSysColorBrush(COLOR_WINDOW));
-        ::SetBkMode(mem.get(), TRANSPARENT);
-        paintBackground(mem.get());
-        OnPaint(mem.get());
-        ::BitBlt(target, 0, 0, client.right, client.bottom, mem.get(), 0, 0, SRCCOPY);
+    {
+        BackBuffer buffer(target, client.right, client.bottom);
+        if (buffer) {
+            ::SetBkMode(buffer.dc(), TRANSPARENT);
+            paintBackground(buffer.dc());
+            OnPaint(buffer.dc());
+            buffer.present();
+        }
     }
     ::EndPaint(m_hWnd, &ps);
     return 0;
