@@ -31,3 +31,12 @@ private:
     guard::GdiObject bitmap_;
     guard::Selected selected_;
 };
+
+// WM_PAINT of a window that draws all of itself through one paint function.
+template <typename Paint> LRESULT PaintWindow(HWND wnd, Paint paint) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(wnd, &ps);
+    paint(dc);
+    ::EndPaint(wnd, &ps);
+    return 0;
+}

@@ -1,4 +1,5 @@
 #include "install/ui/controls/drop_wnd.h"
+#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/res/resource.h"
@@ -76,13 +77,8 @@ LRESULT CDropWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(m_hWnd, &ps);
-        paint(dc);
-        ::EndPaint(m_hWnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWindow(m_hWnd, [this](HDC dc) { paint(dc); });
     case WM_MOUSEMOVE:
         if (hasBar_ && bar_.Dragging()) {
             bar_.MouseMove(toChild(bar_.GetSafeHwnd(), lParam));

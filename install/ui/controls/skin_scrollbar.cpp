@@ -84,13 +84,8 @@ LRESULT CSkinVerticleScrollbar::WindowProc(UINT msg, WPARAM wParam, LPARAM lPara
     switch (msg) {
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(m_hWnd, &ps);
-        paint(dc);
-        ::EndPaint(m_hWnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWindow(m_hWnd, [this](HDC dc) { paint(dc); });
     case WM_TIMER:
         if (wParam == kRepeatTimer && repeat_) {
             ::SetTimer(m_hWnd, kRepeatTimer, kRepeatInterval, nullptr);

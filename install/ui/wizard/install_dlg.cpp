@@ -437,13 +437,8 @@ void CinstallDlg::OnCommand(int id, int code, HWND) {
 LRESULT CinstallDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
     *handled = true;
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(m_hWnd, &ps);
-        paint(dc);
-        ::EndPaint(m_hWnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintWindow(m_hWnd, [this](HDC dc) { paint(dc); });
     case WM_ERASEBKGND:
         return 1;
     case WM_LBUTTONDOWN:
