@@ -30,8 +30,11 @@ std::string Utf8(const std::wstring& text) {
 
 void Record(const std::wstring& folder, const std::wstring& line) {
     const std::string bytes = Utf8(line) + "\n";
-    // Appends of one WriteFile each stay whole even when several stand-ins record at once; a sharing
-    // clash with a reader is retried for a moment.
+    // Appends from two processes may land at the same end of file and overwrite each other: the mutex
+    // lets one stand-in append at a time. A sharing clash with a reader is retried for a moment.
+    HANDLE lock = CreateMutexW(nullptr, FALSE, L"DevwatchStandinStarts");
+    if (lock)
+        WaitForSingleObject(lock, 10000);
     for (int attempt = 0; attempt < 100; ++attempt) {
         HANDLE file = CreateFileW((folder + L"starts.txt").c_str(), FILE_APPEND_DATA,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
@@ -39,9 +42,13 @@ void Record(const std::wstring& folder, const std::wstring& line) {
             DWORD written = 0;
             WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
             CloseHandle(file);
-            return;
+            break;
         }
         Sleep(20);
+    }
+    if (lock) {
+        ReleaseMutex(lock);
+        CloseHandle(lock);
     }
 }
 
