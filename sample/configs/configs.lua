@@ -41,8 +41,10 @@ VKOapkUninstallParams = "/unregister"
 -- Programs in Bin\ started after installing
 AfterLoadApps = "devwatch.exe"
 
--- Command interpreter parameters that stop the product's programs before its files are removed
-KillAppParams = "/c taskkill /F /T /IM Parvel.exe /IM devwatch.exe"
+-- Command interpreter parameters that stop the product's programs before its files are removed. No /T:
+-- the programs start nothing that outlives them, and some taskkill versions refuse the switch and then
+-- stop nothing at all.
+KillAppParams = "/c taskkill /F /IM Parvel.exe /IM devwatch.exe"
 
 -- Driver installers (relative to the install folder) with one parameter text each
 DriverAppNameX86 = "Driver\\DriverSetup.exe"
