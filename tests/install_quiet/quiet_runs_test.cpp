@@ -1,0 +1,186 @@
+// Whole quiet runs of the shipped programs, as a user's script or the uninstall record starts them:
+// "install.exe install:quiet" on a fresh machine and again as a cover install, then the installed
+// "Uninstall.exe Uninstall:quiet", and a quiet run that meets a recorded folder it must refuse.
+#include "tests/common/test_support.h"
+#include "tools/dbgcap/capture.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+
+using testsupport::Join;
+using testsupport::PathExists;
+
+namespace {
+
+const wchar_t kGuid[] = L"{5B1E7C3A-8F24-4D6B-9A0E-3C7F21D84B69}"; // the sample product's record
+const wchar_t kProduct[] = L"Parvel Mobile Suite";
+const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kRunValue[] = L"ParvelDeviceWatch";
+
+// The finish of an install starts the device watcher, which runs until an uninstall stops it, and an
+// uninstall may restart the shell. Everything this test process starts is in a job that ends with it,
+// so no program outlives the test and keeps its output open.
+class ProcessJob : public ::testing::Environment {
+public:
+    void SetUp() override {
+        job_ = ::CreateJobObjectW(nullptr, nullptr);
+        ASSERT_TRUE(job_);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        EXPECT_TRUE(
+            ::SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof(limits)));
+        EXPECT_TRUE(::AssignProcessToJobObject(job_, ::GetCurrentProcess()));
+    }
+    // The handle is left to the end of the process: closing it ends the job's processes, this one too.
+
+private:
+    HANDLE job_ = nullptr;
+};
+::testing::Environment* const g_job = ::testing::AddGlobalTestEnvironment(new ProcessJob);
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+template <typename F> bool WaitUntil(F predicate, DWORD timeoutMs) {
+    for (DWORD waited = 0; !predicate(); waited += 100) {
+        if (waited >= timeoutMs)
+            return false;
+        ::Sleep(100);
+    }
+    return true;
+}
+
+bool ReadString(HKEY root, const std::wstring& key, const wchar_t* name, std::wstring& value) {
+    wchar_t data[1024] = {};
+    DWORD bytes = sizeof(data) - sizeof(wchar_t);
+    if (::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &bytes) != ERROR_SUCCESS)
+        return false;
+    value = data;
+    return true;
+}
+
+bool RecordPresent() {
+    HKEY key = nullptr;
+    const std::wstring path = std::wstring(testsupport::kUninstallKey) + L"\\" + kGuid;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
+bool ProcessRunning(const wchar_t* name) {
+    HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE)
+        return false;
+    bool found = false;
+    PROCESSENTRY32W pe = {sizeof(pe)};
+    for (BOOL ok = ::Process32FirstW(snap, &pe); ok && !found; ok = ::Process32NextW(snap, &pe))
+        found = _wcsicmp(pe.szExeFile, name) == 0;
+    ::CloseHandle(snap);
+    return found;
+}
+
+std::wstring LuaString(const std::wstring& text) {
+    std::wstring out = L"\"";
+    for (wchar_t c : text)
+        out += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+    return out + L"\"";
+}
+
+class QuietRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch_ = Join(TEST_TEMP_DIR, L"quiet");
+        testsupport::RemoveTree(scratch_);
+        ::CreateDirectoryW(scratch_.c_str(), nullptr);
+        medium_ = Join(scratch_, L"medium");
+        testsupport::CopyFolder(std::wstring(TEST_BINARY_DIR) + L"\\medium", medium_);
+        setup_ = medium_ + L"\\setup\\";
+        programs_ = Join(scratch_, L"Programs");
+        ::CreateDirectoryW(programs_.c_str(), nullptr);
+        root_ = programs_ + L"\\" + kProduct + L"\\";
+        // The default destination of a quiet install, moved into the scratch folder.
+        testsupport::SetScriptLine(setup_ + L"configs\\configs.lua", "DefaultInstallDir",
+                                   "DefaultInstallDir = " + testsupport::Narrow(LuaString(programs_)));
+        log_ = Join(scratch_, L"standins.log");
+        ::SetEnvironmentVariableW(L"STANDIN_LOG", log_.c_str());
+    }
+    void TearDown() override { ::SetEnvironmentVariableW(L"STANDIN_LOG", nullptr); }
+
+    CaptureResult Run(const std::wstring& folder, const std::wstring& program, const std::wstring& tail) {
+        CaptureOptions options;
+        options.workdir = folder;
+        options.timeoutMs = 240000;
+        CaptureResult result = CaptureDebugOutput(L"\"" + folder + program + L"\" " + tail, options);
+        EXPECT_TRUE(result.started) << testsupport::Narrow(program);
+        EXPECT_FALSE(result.timedOut) << testsupport::Narrow(program);
+        return result;
+    }
+    std::string StandinLog() const { return testsupport::ReadBytes(log_); }
+    void ClearStandinLog() const { ::DeleteFileW(log_.c_str()); }
+
+    testsupport::TestRecord record_{kGuid};
+    std::wstring scratch_, medium_, setup_, programs_, root_, log_;
+};
+
+} // namespace
+
+TEST_F(QuietRuns, InstallCoverInstallAndUninstallThroughTheInstalledLauncher) {
+    // A fresh install into the default destination, with nobody to click.
+    CaptureResult install = Run(setup_, L"install.exe", L"install:quiet");
+    EXPECT_TRUE(Contains(install.lines, "[InitInstance]DoModal: InstallFlag 1, QuietFlag 1"));
+    EXPECT_EQ(0u, install.exitCode);
+    for (const wchar_t* file : {L"Bin\\Parvel.exe", L"Bin\\devwatch.exe", L"Uninstall\\install.exe",
+                                L"Uninstall\\Uninstall.exe", L"RunEnv\\7z\\7z.exe"})
+        EXPECT_TRUE(PathExists(root_ + file)) << testsupport::Narrow(file);
+    std::wstring location, runCommand;
+    const std::wstring record = std::wstring(testsupport::kUninstallKey) + L"\\" + kGuid;
+    EXPECT_TRUE(ReadString(HKEY_LOCAL_MACHINE, record, L"InstallLocation", location));
+    EXPECT_EQ(root_, location);
+    EXPECT_TRUE(ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue, runCommand));
+    EXPECT_EQ(L"\"" + root_ + L"Bin\\devwatch.exe\"", runCommand);
+    const std::string started = StandinLog();
+    EXPECT_NE(std::string::npos, started.find("|/install /quiet|")) << started;
+    EXPECT_NE(std::string::npos, started.find("ApkHelper.exe|/register|")) << started;
+    // The finish starts the main program and the watcher without waiting for them.
+    EXPECT_TRUE(WaitUntil([&] { return StandinLog().find("Parvel.exe||") != std::string::npos; }, 30000));
+    EXPECT_TRUE(WaitUntil([] { return ProcessRunning(L"devwatch.exe"); }, 30000));
+
+    // The same command again finds the recorded copy and covers it: the old drivers go, the new come.
+    ClearStandinLog();
+    CaptureResult cover = Run(setup_, L"install.exe", L"install:quiet");
+    EXPECT_TRUE(Contains(cover.lines, "[InitInstance]DoModal: InstallFlag 2, QuietFlag 1"));
+    EXPECT_EQ(0u, cover.exitCode);
+    EXPECT_TRUE(PathExists(root_ + L"Bin\\Parvel.exe"));
+    const std::string covered = StandinLog();
+    EXPECT_NE(std::string::npos, covered.find("|/uninstall /quiet|")) << covered;
+    EXPECT_NE(std::string::npos, covered.find("|/install /quiet|")) << covered;
+
+    // The installed launcher hands over to install.exe, whose finish leaves the folder to a copy of the
+    // launcher: in the end nothing of the product is left.
+    CaptureResult uninstall = Run(root_ + L"Uninstall\\", L"Uninstall.exe", L"Uninstall:quiet");
+    EXPECT_TRUE(Contains(uninstall.lines, "[UninstallEnv::Start]pCmd = Uninstall:quiet"));
+    EXPECT_TRUE(WaitUntil([&] { return !RecordPresent() && !PathExists(root_); }, 180000))
+        << "record " << RecordPresent() << ", folder " << PathExists(root_);
+    EXPECT_FALSE(ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue, runCommand));
+    EXPECT_FALSE(ProcessRunning(L"devwatch.exe"));
+    EXPECT_NE(std::string::npos, StandinLog().find("ApkHelper.exe|/unregister|"));
+}
+
+TEST_F(QuietRuns, RecordedFolderOfAnotherNameIsRefusedAndTheRunEnds) {
+    const std::wstring other = programs_ + L"\\NotTheProduct\\";
+    record_.SetString(L"AppVersion", L"1.0");
+    record_.SetString(L"InstallLocation", other);
+    CaptureResult run = Run(setup_, L"install.exe", L"install:quiet");
+    EXPECT_TRUE(Contains(run.lines, "QX...[EntrySetupDlg]Install Path is Error!!"));
+    EXPECT_FALSE(PathExists(other));
+    EXPECT_FALSE(PathExists(root_));
+    EXPECT_TRUE(StandinLog().empty()) << "nothing was started";
+}
