@@ -14,6 +14,9 @@
 namespace {
 
 constexpr wchar_t kMutexName[] = L"VKO_Install_K27R_Parvel_Mutex_2";
+// Held by install.exe for its whole run; its finish starts this copy just before it ends.
+constexpr wchar_t kInstallMutexName[] = L"VKO_Install_K27R_Parvel_Mutex_1";
+constexpr DWORD kInstallEndWaitMs = 30000;
 constexpr int kRemoveRounds = 5;
 constexpr DWORD kRoundPauseMs = 500;
 // taskkill's exit code when no process matched: no shell was running, so there is none to stop.
@@ -22,6 +25,21 @@ constexpr int kNoProcessMatched = 128;
 bool BeginsWith(const std::wstring& text, const wchar_t* word) {
     const size_t n = wcslen(word);
     return text.size() >= n && _wcsnicmp(text.c_str(), word, n) == 0;
+}
+
+// install.exe runs from the folder about to be removed, and a running program's file cannot be deleted:
+// removing it then would fail once and make us stop the user's shell for nothing. The wait is bounded,
+// so an install that hangs still leaves the folder to the retry rounds.
+void WaitForInstallToEnd() {
+    guard::KernelObject install(OpenMutexW(SYNCHRONIZE, FALSE, kInstallMutexName));
+    if (!install)
+        return;
+    const DWORD waited = WaitForSingleObject(install.get(), kInstallEndWaitMs);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
+        ReleaseMutex(install.get());
+    else
+        TraceLine(L"[DelSelf]install.exe still running after %u ms",
+                  static_cast<unsigned>(kInstallEndWaitMs));
 }
 
 } // namespace
@@ -99,9 +117,10 @@ void UninstallEnv::DelSelf() {
     if (!folderText.empty()) {
         std::wstring folder;
         FolderVerdict verdict = CheckFolderToRemove(folderText, folder);
-        if (verdict == FolderVerdict::Remove)
+        if (verdict == FolderVerdict::Remove) {
+            WaitForInstallToEnd();
             RemoveFolder(folder);
-        else
+        } else
             TraceLine(L"[DelSelf]Folder left in place (%s): %s", FolderVerdictName(verdict),
                       folderText.c_str());
     }

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <thread>
 
 using namespace harness;
 using ::testing::ElementsAre;
@@ -329,3 +330,22 @@ TEST_F(UninstallLauncher, MissingInstallIsTracedAndTheExitCodeStaysZero) {
 }
 
 } // namespace
+
+// The install that started this copy still runs from the folder for a moment: the folder is removed
+// once it has ended, at the first try and without stopping the shell.
+TEST_F(UninstallLauncher, WaitsForTheInstallProgramToEndBeforeRemoving) {
+    Prepare(L"install_running");
+    const std::wstring folder = MakeProductTree(L"Parvel\\App");
+    guard::KernelObject install(CreateMutexW(nullptr, TRUE, L"VKO_Install_K27R_Parvel_Mutex_1"));
+    ASSERT_TRUE(install);
+    std::vector<std::string> lines;
+    std::thread launcher([&] { lines = RunDelSelf(L"DelSelf;" + folder); });
+    ::Sleep(2000);
+    EXPECT_TRUE(Exists(folder));
+    EXPECT_THAT(Commands("/c rmdir "), IsEmpty());
+    ReleaseMutex(install.get());
+    launcher.join();
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_EQ(1u, Commands("/c rmdir ").size());
+    EXPECT_THAT(Commands("/c taskkill"), IsEmpty());
+}
