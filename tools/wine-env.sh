@@ -32,8 +32,8 @@ wine_start() {
     export DISPLAY=:$(head -n1 "$fdfile")
     rm -f "$fdfile"
     printf 'DISPLAY=%s\n' "$DISPLAY" >"$wine_state"
-    "$WINESERVER" -p </dev/null >/dev/null 2>&1
-    "$WINE64" cmd /c exit </dev/null >/dev/null 2>&1
+    "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true # already running: keep it
+    "$WINE64" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 wine_stop() {

@@ -171,14 +171,26 @@ BOOL IsDirectory(const std::wstring& path) {
     return find && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TRUE : FALSE;
 }
 
-void CopyOneFile(const std::wstring& src, const std::wstring& dst) {
-    // Deleting the destination first must never lose it: not when there is nothing to copy, and not
-    // when source and destination are the same file.
-    if (!Exists(src) || SamePath(src, dst))
+namespace {
+
+// Copies a file known to exist over whatever lies at dst. One attribute read instead of a directory
+// search: a tree copy does this for every file of the payload.
+void CopyExistingFile(const std::wstring& src, const std::wstring& dst) {
+    // Deleting the destination first must never lose it when source and destination are the same file.
+    if (SamePath(src, dst))
         return;
-    if (Exists(dst))
+    if (GetFileAttributesW(dst.c_str()) != INVALID_FILE_ATTRIBUTES)
         helpers::DeleteFile(dst);
     CopyFileW(src.c_str(), dst.c_str(), FALSE);
+}
+
+} // namespace
+
+void CopyOneFile(const std::wstring& src, const std::wstring& dst) {
+    // Nothing to copy must not cost the destination.
+    if (!Exists(src))
+        return;
+    CopyExistingFile(src, dst);
 }
 
 void CopyTree(const InstallEngine& engine, const std::wstring& src, const std::wstring& dst) {
@@ -202,7 +214,7 @@ void CopyTree(const InstallEngine& engine, const std::wstring& src, const std::w
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             CopyTree(engine, slash ? from + L"\\" : from, slash ? to + L"\\" : to);
         else
-            CopyOneFile(from, to);
+            CopyExistingFile(from, to);
     } while (FindNextFileW(find.get(), &data));
 }
 
