@@ -5,11 +5,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace devwatch {
 namespace {
+
+constexpr size_t kParserOverrun = 4; // longest UTF-8 sequence
 
 // Index just past the first `end` at or after `from`, or the text's end.
 size_t SkipPast(const std::string& text, size_t from, const char* end) {
@@ -19,6 +22,41 @@ size_t SkipPast(const std::string& text, size_t from, const char* end) {
 
 bool StartsAt(const std::string& text, size_t at, const char* prefix) {
     return text.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+bool StartsAtIgnoringCase(const std::string& text, size_t at, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    return text.size() - at >= n && _strnicmp(text.c_str() + at, prefix, n) == 0;
+}
+
+// How the parser tells an element from other markup: a letter, '_' or any byte above 126 after '<'.
+bool StartsName(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 127 || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+struct Tag {
+    size_t end;       // just past its '>', or the text's end
+    bool selfClosing; // ends with "/>"
+};
+
+// A tag from `from` to its '>' outside quoted values.
+Tag SkipTag(const std::string& text, size_t from) {
+    char quote = 0;
+    char last = 0;
+    for (size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return {i + 1, last == '/'};
+        }
+        last = c;
+    }
+    return {text.size(), false};
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
@@ -66,39 +104,25 @@ int XmlNestingDepth(const std::string& text, int stopAbove) {
             i = SkipPast(text, i + 4, "-->");
         } else if (StartsAt(text, i, "<![CDATA[")) {
             i = SkipPast(text, i + 9, "]]>");
-        } else if (StartsAt(text, i, "<?")) {
-            i = SkipPast(text, i + 2, "?>");
-        } else if (StartsAt(text, i, "<!")) {
-            i = SkipPast(text, i + 2, ">");
+        } else if (StartsAtIgnoringCase(text, i, "<?xml")) {
+            i = SkipTag(text, i + 5).end; // a declaration: its values are quoted
         } else if (StartsAt(text, i, "</")) {
             if (depth > 0)
                 --depth;
             i = SkipPast(text, i + 2, ">");
-        } else {
+        } else if (i + 1 < text.size() && StartsName(text[i + 1])) {
             ++depth;
             if (depth > deepest)
                 deepest = depth;
             if (deepest > stopAbove)
                 return deepest;
-            // Scan the tag to its '>' outside quotes; "/>" closes it again.
-            char quote = 0;
-            char last = 0;
-            for (++i; i < text.size(); ++i) {
-                char c = text[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-                last = c;
-            }
-            if (i < text.size())
-                ++i;
-            if (last == '/')
+            const Tag tag = SkipTag(text, i + 1);
+            if (tag.selfClosing)
                 --depth;
+            i = tag.end;
+        } else {
+            // Anything else after '<' ("<!DOCTYPE", "<?other", "< x") runs to the first '>'.
+            i = SkipPast(text, i + 1, ">");
         }
     }
     return deepest;
@@ -109,9 +133,13 @@ bool LoadXmlFile(TiXmlDocument& doc, const std::string& path) {
     // file rewritten in between reach it unchecked.
     std::string content;
     bool ok = !path.empty() && ReadWholeFile(path, content) &&
+              static_cast<size_t>(std::count(content.begin(), content.end(), '<')) <= kMaxXmlMarkup &&
               XmlNestingDepth(content, kMaxXmlNesting) <= kMaxXmlNesting;
     if (ok) {
         NormalizeLineEnds(content);
+        // The parser steps over a UTF-8 character by the length its first byte announces, also when the
+        // text ends in the middle of one; zeros behind the text keep every such step inside the buffer.
+        content.append(kParserOverrun, '\0');
         doc.Parse(content.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
         ok = !doc.Error();
     }

@@ -103,6 +103,22 @@ TEST_F(DetectionTest, OnlyTheFirstListedDeviceIsConsidered) {
     EXPECT_EQ(1u, known_.Snapshot().size());
 }
 
+// Two listed phones and a debug-bridge device at once: a pass that remembers the first listed one ends
+// there; the next pass finds it known, never takes the second listed one and searches the debug bridge.
+TEST_F(DetectionTest, TwoListedDevicesAtOnce) {
+    inst_.WriteDevices(std::string(kCdromPhone) + kSecondCdromPhone + kAdbPhone);
+    LogCapture log;
+    EXPECT_EQ(1, detection_.IsAndroiDev());
+    EXPECT_EQ(0u, log.Count(L"[FindDevice]USB\\Class_ff&SubClass_42&Prot_01"));
+    EXPECT_EQ(1, detection_.IsAndroiDev());
+    EXPECT_EQ(0, detection_.IsAndroiDev());
+    EXPECT_EQ(2, launches_);
+    EXPECT_EQ((std::vector<std::wstring>{L"USB\\VID_2A45&PID_0C02\\CD0001",
+                                         L"USB\\VID_2A45&PID_1C05&MI_01\\6&ADB0001"}),
+              known_.Snapshot());
+    EXPECT_EQ(1u, log.Count(L"[CheckCDROM]USB\\VID_2A45&PID_0C02\\CD0001"));
+}
+
 TEST_F(DetectionTest, KnownListedDeviceLetsTheDebugBridgeSearchRun) {
     inst_.WriteDevices(kCdromPhone);
     EXPECT_EQ(1, detection_.IsAndroiDev());
@@ -182,7 +198,10 @@ TEST_F(DetectionTest, DevicesWithMissingOrOddPropertiesAreSkipped) {
                        " | USB\\VID_9999 | USB\\Class_ff&SubClass_42\n" // no instance ID
                        "USB\\X\\BIG | " +
                        hugeId +
-                       " | USB\\Class_08\n"                                          // hardware ID too long
+                       " | USB\\Class_08\n" // hardware ID too long
+                       "USB\\X\\" +
+                       std::string(260, 'L') +
+                       " | USB\\X | USB\\Class_ff&SubClass_42\n"                     // instance ID too long
                        "USB\\X\\UNTERMINATED | ~USB\\VID_2A45&PID_0C02 | \n"         // listed, no terminators
                        "USB\\X\\%s%n%s | USB\\X | USB\\Class_ff&SubClass_42%s%n\n"); // format text
     LogCapture log;

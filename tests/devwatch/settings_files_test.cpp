@@ -209,6 +209,10 @@ TEST(SettingsDefaults, MissingOrUnusableFilesGiveTheDefaults) {
         {"unclosed brackets", "<HardwareID>" + deep},
         {"too large", huge},
         {"binary", std::string("\xFF\xFE\x00\x01<\x00\x00", 7)},
+        // An instruction the parser ends at its first '>', with the nesting behind it.
+        {"instruction before deep nesting", "<?x>" + nested},
+        {"cut inside a UTF-8 character",
+         "<HardwareID><ShowMsgBox>TRUE</ShowMsgBox><Number>1</Number><ID>\xF0"},
     };
     Installation inst(L"defaults");
     SettingsFiles settings(inst.Bin());
@@ -268,6 +272,50 @@ TEST(SettingsDefaults, FolderInTheSystemCodePage) {
         EXPECT_EQ(c.path, devwatch::FolderInCodePage(c.folder, c.codePage)) << c.name;
 }
 
+namespace {
+
+std::string Repeated(const char* text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+} // namespace
+
+// A declaration with a quote in a value the parser does not know: the parser ends the declaration at its
+// '>' and enters every element behind it, while a reading that honours the quote sees one long tag. Such
+// nesting can only be bounded by the count of '<', each element needing one: up to that count the parser
+// must come through (here with the deepest nesting the count allows), beyond it the file is ignored.
+TEST(SettingsDefaults, NestingHiddenBehindADeclarationIsBoundedByTheMarkupCount) {
+    const size_t most = devwatch::kMaxXmlMarkup;
+    auto hidden = [](size_t levels, bool closed) {
+        return "<Config_GUI><AutoStart>False</AutoStart><?xml foo='>" + Repeated("<a>", levels) + "'" +
+               (closed ? Repeated("</a>", levels) + "</Config_GUI>" : std::string());
+    };
+    const struct {
+        const char* name;
+        std::string xml;
+        bool read;
+    } cases[] = {
+        // Four '<' before the nesting, one after the closing tags.
+        {"deepest within the count, closed", hidden((most - 5) / 2, true), true},
+        {"deepest within the count, unclosed", hidden(most - 4, false), false},
+        {"one '<' too many", hidden(most - 3, false), false},
+        {"far beyond the count", hidden(50000, false), false},
+    };
+    Installation inst(L"hidden");
+    SettingsFiles settings(inst.Bin());
+    for (const auto& c : cases) {
+        ASSERT_LE(devwatch::XmlNestingDepth(c.xml, devwatch::kMaxXmlNesting), 2)
+            << c.name << ": seen by the scan";
+        inst.WriteGuiConfig(c.xml);
+        LogCapture log;
+        EXPECT_EQ(!c.read, settings.IsAutoStart()) << c.name << ": AutoStart False read, or the default";
+        EXPECT_EQ(c.read ? 0u : 1u, log.Count(L"LoadFile Fail")) << c.name;
+    }
+}
+
 TEST(XmlNesting, CountsElementsOnly) {
     const struct {
         const char* xml;
@@ -279,6 +327,10 @@ TEST(XmlNesting, CountsElementsOnly) {
         {"<a x=\"<b>\" y='/>'><c/></a>", 2},
         {"text only", 0},
         {"<a><b><c>", 3},
+        {"<?x><a><b/></a>", 2}, // an instruction ends at its first '>'
+        {"<!DOCTYPE a><a></a>", 1},
+        {"< a><b></b>", 1},             // '<' without a name is no element
+        {"<?XML version='>'?><a/>", 1}, // a declaration's values are quoted
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.depth, devwatch::XmlNestingDepth(c.xml, 1000)) << c.xml;
