@@ -30,8 +30,10 @@ const wchar_t kWindowClass[] = L"Loading Parvel";
 // by the capture's deadline, and the destructor always closes and waits for it.
 class RunningWatcher {
 public:
-    explicit RunningWatcher(const Installation& inst) {
-        SetEnvironmentVariableW(L"DEVWATCH_DEVICE_SCRIPT", inst.DeviceScriptPath().c_str());
+    // scripted false: the program asks the system's SetupAPI, as it does outside the tests.
+    explicit RunningWatcher(const Installation& inst, bool scripted = true) {
+        SetEnvironmentVariableW(L"DEVWATCH_DEVICE_SCRIPT",
+                                scripted ? inst.DeviceScriptPath().c_str() : nullptr);
         const std::wstring command = L"\"" + inst.Bin() + L"devwatch.exe\"";
         worker_ = std::thread([this, command] {
             CaptureOptions options;
@@ -262,5 +264,24 @@ TEST(WatcherProgram, RunningApplicationMakesTheLaunchANoOp) {
     WaitForSingleObject(pi.hProcess, 5000);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
+    EXPECT_TRUE(inst.Starts().empty());
+}
+
+// Without the device script the program works on the system's own device nodes: Wine has no USB device,
+// so the start-up passes and a device change find nothing and start nothing, even with every hardware
+// ID listed and a debug-bridge device in a script the program must not read.
+TEST(WatcherProgram, WithoutADeviceScriptTheSystemsDevicesAreWatched) {
+    Installation inst(L"program_system");
+    inst.AddWatcher();
+    inst.WriteHardwareIds("<HardwareID><Number>1</Number><ID></ID></HardwareID>");
+    inst.WriteDevices(kAdbPhone);
+    RunningWatcher watcher(inst, false);
+    ASSERT_NE(nullptr, watcher.WaitForWindow());
+    ASSERT_TRUE(watcher.DeviceNodesChanged());
+    EXPECT_EQ(0u, watcher.Close().exitCode);
+    EXPECT_EQ(11u, watcher.Count("Entry IsAndroiDev"));
+    EXPECT_EQ(11u, watcher.Count("Not found new AndroiDev"));
+    EXPECT_EQ(1u, watcher.Count("RenewHardwareID Success"));
+    EXPECT_EQ(0u, watcher.Count("Start UI..."));
     EXPECT_TRUE(inst.Starts().empty());
 }
