@@ -239,6 +239,11 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring sub;
     GetConfigs(sub, L"AppSubPath");
 
+    // install.exe is a windowed program without a console, so the archivers it starts get none either.
+    // This tool is a console program: without this, every archiver the engine starts would inherit its
+    // console and pay for it, which the bare runs (started without a console) never do.
+    FreeConsole();
+
     PROCESS_MEMORY_COUNTERS before = {sizeof(before)};
     GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before));
     double engineBest = 1e30, bareBest = 1e30;
