@@ -56,18 +56,27 @@ private:
     size_t band_ = 0; // first rectangle of the last band
 };
 
-// Kept pixels of a stretched target, one byte per pixel, row-major; starts all kept.
+// Kept pixels of a stretched target, one byte per pixel, row-major; starts all kept. Rows that lose no
+// pixel are not scanned again: most of a stretched target is whole rows.
 class Mask {
 public:
-    Mask(int width, int height) : w_(width), h_(height), kept_(static_cast<size_t>(width) * height, 1) {}
+    Mask(int width, int height)
+        : w_(width), h_(height), kept_(static_cast<size_t>(width) * height, 1),
+          rowCut_(static_cast<size_t>(height), 0) {}
     // Cutting a pixel twice leaves it cut; positions outside the target are ignored.
     void cut(int x, int y) {
-        if (x >= 0 && y >= 0 && x < w_ && y < h_)
+        if (x >= 0 && y >= 0 && x < w_ && y < h_) {
             kept_[static_cast<size_t>(y) * w_ + x] = 0;
+            rowCut_[static_cast<size_t>(y)] = 1;
+        }
     }
     HRGN build() const {
         RunCollector runs(w_, h_);
         for (int y = 0; y < h_; ++y) {
+            if (!rowCut_[static_cast<size_t>(y)]) {
+                runs.addRow(y, [](int) { return true; });
+                continue;
+            }
             const unsigned char* p = &kept_[static_cast<size_t>(y) * w_];
             runs.addRow(y, [p](int x) { return p[x] != 0; });
         }
@@ -77,10 +86,21 @@ public:
 private:
     int w_, h_;
     std::vector<unsigned char> kept_;
+    std::vector<unsigned char> rowCut_;
 };
 
-bool IsCut(const CkImage* image, int x, int y) {
-    return (image->PixelAt(x, y) & 0x00FFFFFF) == 0;
+// The cut pixels of an image (colour 0), in memory order. Read once; the stretched rules only ever
+// move cut pixels, and an image without any gives the whole target rectangle.
+std::vector<POINT> CutPixels(const CkImage* image) {
+    std::vector<POINT> cuts;
+    int w = image->GetWidth(), h = image->GetHeight();
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = image->Bits() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+            if ((row[x] & 0x00FFFFFF) == 0)
+                cuts.push_back(POINT{x, y});
+    }
+    return cuts;
 }
 
 bool Usable(const CkImage* image, HRGN* region) {
@@ -129,21 +149,22 @@ BOOL RegionFromImageStretchedX(const CkImage* image, int targetWidth, HRGN* regi
         return FALSE;
     int w = image->GetWidth(), h = image->GetHeight();
     int half = w / 2, extra = targetWidth - w;
+    std::vector<POINT> cuts = CutPixels(image);
+    if (cuts.empty()) {
+        *region = ::CreateRectRgn(0, 0, targetWidth, h);
+        return *region != nullptr;
+    }
     Mask mask(targetWidth, h);
     int left = 0;
-    for (int y = 0; y < h; ++y) { // rows outer: the pixels are read in memory order
-        for (int x = 0; x < w; ++x) {
-            if (!IsCut(image, x, y))
-                continue;
-            if (x < half) {
-                mask.cut(x, y);
-                ++left;
-            } else if (x > half) {
-                mask.cut(x + extra, y);
-            } else {
-                for (int i = 0; i <= extra; ++i)
-                    mask.cut(half + i, y);
-            }
+    for (const POINT& p : cuts) {
+        if (p.x < half) {
+            mask.cut(p.x, p.y);
+            ++left;
+        } else if (p.x > half) {
+            mask.cut(p.x + extra, p.y);
+        } else {
+            for (int i = 0; i <= extra; ++i)
+                mask.cut(half + i, p.y);
         }
     }
     if (count)
@@ -163,29 +184,31 @@ BOOL RegionFromImageStretched(const CkImage* image, int targetWidth, int targetH
     int w = image->GetWidth(), h = image->GetHeight();
     StretchZones zx = ComputeStretchZones(w, targetWidth);
     StretchZones zy = ComputeStretchZones(h, targetHeight);
+    std::vector<POINT> cuts = CutPixels(image);
+    if (cuts.empty()) {
+        *region = ::CreateRectRgn(0, 0, targetWidth, targetHeight);
+        return *region != nullptr;
+    }
     Mask mask(targetWidth, targetHeight);
     int left = 0, top = 0;
-    for (int y = 0; y < h; ++y) { // rows outer: the pixels are read in memory order
-        for (int x = 0; x < w; ++x) {
-            if (!IsCut(image, x, y))
-                continue;
-            bool cornerX = x < zx.end || x > zx.start;
-            bool cornerY = y < zy.end || y > zy.start;
-            if (cornerX && cornerY) {
-                int tx = x > zx.start ? x + zx.delta : x;
-                int ty = y > zy.start ? y + zy.delta : y;
-                if (x < zx.end)
-                    ++left;
-                if (y < zy.end)
-                    ++top;
-                mask.cut(tx, ty);
-                continue;
-            }
-            int tx = x > zx.middle ? x + zx.delta : x;
-            int ty = y > zy.middle ? y + zy.delta : y;
-            MapBand(x, zx, [&](int t) { mask.cut(t, ty); });
-            MapBand(y, zy, [&](int t) { mask.cut(tx, t); });
+    for (const POINT& p : cuts) {
+        int x = p.x, y = p.y;
+        bool cornerX = x < zx.end || x > zx.start;
+        bool cornerY = y < zy.end || y > zy.start;
+        if (cornerX && cornerY) {
+            int tx = x > zx.start ? x + zx.delta : x;
+            int ty = y > zy.start ? y + zy.delta : y;
+            if (x < zx.end)
+                ++left;
+            if (y < zy.end)
+                ++top;
+            mask.cut(tx, ty);
+            continue;
         }
+        int tx = x > zx.middle ? x + zx.delta : x;
+        int ty = y > zy.middle ? y + zy.delta : y;
+        MapBand(x, zx, [&](int t) { mask.cut(t, ty); });
+        MapBand(y, zy, [&](int t) { mask.cut(tx, t); });
     }
     if (leftCount)
         *leftCount = left;
