@@ -3,6 +3,7 @@
 // refused-path message.
 #include "install/res/resource.h"
 #include "install/ui/controls/adv_combo_box.h"
+#include "install/ui/wizard/message_dlg.h"
 #include "install/ui/wizard/option_dlg.h"
 #include "install/ui/wizard/step_dlg.h"
 #include "install/ui/wizard/welcome_dlg.h"
@@ -205,16 +206,80 @@ TEST(Wizard, CoverInstallRadioButtonsChooseTheMode) {
 TEST(Wizard, UninstallModeOffersOnlyTheRemoval) {
     uitest::UseSetupFolder(L"uninstall", 0);
     CinstallDlg dlg;
-    RunWizard(dlg, [](WizardDriver& d) {
+    INT_PTR r = RunWizard(dlg, [](WizardDriver& d) {
         welcomeDlg* welcome = d.Dlg().WelcomePage();
         EXPECT_EQ(welcome->UninstallRadio().GetCheck(), 1);
         EXPECT_FALSE(d.Enabled(IDC_COVER_RADIO));
         d.Click(IDC_COVER_RADIO);
         EXPECT_EQ(InstallFlag, 0);
         EXPECT_EQ(CStepDlg::StageKeys()[2], std::wstring(L"UnInstall_Label"));
-        d.Click(IDC_CLOSE_BUTTON);
+        EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Install_Quit");
+        EXPECT_FALSE(d.Visible(IDC_LANGUAGE_COMBO));
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+
+        // The options page asks the removal questions; the destination is the temporary folder, so
+        // there is no path to type and nothing disables Next.
+        d.Click(IDC_NEXT_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        EXPECT_EQ(d.Dlg().StepIndicator()->CurrentPage(), PAGE_OPTIONS);
+        EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Install_Back");
+        EXPECT_FALSE(d.Visible(IDC_PATH_EDIT));
+        EXPECT_FALSE(d.Visible(IDC_BROWSE_BUTTON));
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        ::SendMessageW(d.Wizard(), WM_PATH_CHANGED, 0, 0);
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        optionDlg* options = d.Dlg().OptionsPage();
+        EXPECT_EQ(options->FirstChecked(), 0);
+        d.Click(IDC_OPTION_CHECK1);
+        EXPECT_EQ(options->FirstChecked(), 1);
+        d.Click(IDC_OPTION_CHECK2);
+        EXPECT_EQ(options->SecondChecked(), 1);
+        d.PressKey(d.Item(IDC_NEXT_BUTTON), VK_RETURN);
+        d.PressKey(d.Wizard(), VK_ESCAPE);
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        EXPECT_FALSE(d.Dlg().WorkStarted());
+
+        // Back shows the welcome page again with "Install_Quit", which ends the wizard.
+        d.Click(IDC_BACK_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Install_Quit");
+        EXPECT_FALSE(d.Visible(IDC_LANGUAGE_COMBO));
+        EXPECT_EQ(welcome->UninstallRadio().GetCheck(), 1);
+        d.Click(IDC_BACK_BUTTON);
     });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(InstallFlag, 0);
     InstallFlag = 1;
+}
+
+TEST(Wizard, WithoutLicenceTextNextStaysAvailable) {
+    std::wstring folder = uitest::UseSetupFolder(L"nolicence");
+    testsupport::SetScriptLine(folder + L"localize\\en.lua", "License", "License = \"\"");
+    CinstallDlg dlg;
+    INT_PTR r = RunWizard(dlg, [](WizardDriver& d) {
+        EXPECT_FALSE(d.Visible(IDC_LICENSE_EDIT));
+        EXPECT_FALSE(d.Visible(IDC_LICENSE_CHECK));
+        EXPECT_TRUE(d.Dlg().WelcomePage()->LicenceAccepted());
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        // A refused path disables Next on the options page; back on the welcome page it is available.
+        d.Click(IDC_NEXT_BUTTON);
+        HWND edit = d.Item(IDC_PATH_EDIT);
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\a|b\\c"));
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        // Enter in the path edit neither presses Next nor ends the wizard.
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Dest(L"nolicence-dest").c_str()));
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        d.PressKey(edit, VK_RETURN);
+        d.PressKey(edit, VK_ESCAPE);
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        EXPECT_FALSE(d.Dlg().WorkStarted());
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\a|b\\c"));
+        d.Click(IDC_BACK_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        d.Click(IDC_BACK_BUTTON);
+    });
+    EXPECT_EQ(r, 0);
 }
 
 TEST(Wizard, RefusedRecordedPathShowsTheMessageAndStays) {
@@ -228,6 +293,11 @@ TEST(Wizard, RefusedRecordedPathShowsTheMessageAndStays) {
         d.ClickLater(IDC_NEXT_BUTTON);
         HWND box = nullptr;
         EXPECT_TRUE(d.WaitFor([&] { return (box = d.MessageBoxWindow()) != nullptr; }, 10000));
+        // The recorded folder's last element is none of the product's sub folders: an invalid path.
+        auto* message = dynamic_cast<CkMessageDlg*>(CWindowBase::FromHandle(box));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->Message(), uitest::Text(L"Install_Dir_Invalid"));
+        EXPECT_FALSE(message->Message().empty());
         if (box)
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(d.WaitFor([&] { return d.MessageBoxWindow() == nullptr; }, 10000));
