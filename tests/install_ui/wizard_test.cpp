@@ -384,4 +384,30 @@ TEST(Wizard, InteractiveInstallRunsTheWorkAndTheFinishAction) {
     EXPECT_EQ(r, 0);
     EXPECT_EQ(dlg.Engine().m_options, unsigned(kOptStartMenuShortcuts | kOptLaunchAfterInstall));
     EXPECT_TRUE(testsupport::PathExists(target + L"\\Parvel Mobile Suite\\Uninstall\\install.exe"));
+
+    // Started again from the medium, the wizard offers the cover install over the recorded copy; the
+    // removal questions give their own option bits and the work runs into the recorded folder.
+    InstallFlag = 2;
+    CinstallDlg cover;
+    r = RunWizard(cover, [&](WizardDriver& d) {
+        EXPECT_EQ(d.Dlg().WelcomePage()->CoverRadio().GetCheck(), 1);
+        d.Click(IDC_NEXT_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        d.Click(IDC_OPTION_CHECK2); // back up the settings; the drivers question stays clear
+        d.Click(IDC_NEXT_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_SETUP);
+        EXPECT_FALSE(d.Visible(IDC_BACK_BUTTON));
+        ASSERT_TRUE(d.WaitFor([&] { return d.Key(IDC_NEXT_BUTTON) == L"Finish"; }, 180000));
+        EXPECT_EQ(d.Page(), PAGE_FINISH);
+        d.ClickLater(IDC_NEXT_BUTTON);
+    });
+    ::Sleep(1000);
+    EndOwnChildren();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(cover.Engine().m_options,
+              unsigned(kOptStartMenuShortcuts | kOptDesktopShortcut | kOptRemoveDrivers | kOptBackupSettings |
+                       kOptLaunchAfterInstall));
+    EXPECT_EQ(cover.Engine().m_dst_path, target + L"\\Parvel Mobile Suite\\");
+    EXPECT_TRUE(testsupport::PathExists(target + L"\\Parvel Mobile Suite\\Uninstall\\install.exe"));
+    InstallFlag = 1;
 }
