@@ -25,16 +25,23 @@ public:
                 ++x;
             row_.push_back(RECT{x0, y, x, y + 1});
         }
-        bool same = !rects_.empty() && rects_.size() - band_ == row_.size() && rects_.back().bottom == y;
-        for (size_t i = 0; same && i < row_.size(); ++i)
-            same = rects_[band_ + i].left == row_[i].left && rects_[band_ + i].right == row_[i].right;
-        if (same && !row_.empty()) {
-            for (size_t i = band_; i < rects_.size(); ++i)
-                rects_[i].bottom = y + 1;
-        } else if (!row_.empty()) {
-            band_ = rects_.size();
-            rects_.insert(rects_.end(), row_.begin(), row_.end());
+        commitRow(y);
+    }
+    // The same for a row given as bytes, non-zero for a kept pixel: a kept run ends where memchr finds
+    // the next cut byte.
+    void addBytes(int y, const unsigned char* p) {
+        row_.clear();
+        for (int x = 0; x < w_;) {
+            while (x < w_ && !p[x])
+                ++x;
+            if (x >= w_)
+                break;
+            const void* cut = std::memchr(p + x, 0, static_cast<size_t>(w_ - x));
+            int end = cut ? static_cast<int>(static_cast<const unsigned char*>(cut) - p) : w_;
+            row_.push_back(RECT{x, y, end, y + 1});
+            x = end;
         }
+        commitRow(y);
     }
     HRGN build() const {
         std::vector<BYTE> data(sizeof(RGNDATAHEADER) + rects_.size() * sizeof(RECT));
@@ -50,6 +57,22 @@ public:
     }
 
 private:
+    // Adds the runs of row y, merging them into the band above when they are the same.
+    void commitRow(int y) {
+        if (row_.empty())
+            return;
+        bool same = !rects_.empty() && rects_.size() - band_ == row_.size() && rects_.back().bottom == y;
+        for (size_t i = 0; same && i < row_.size(); ++i)
+            same = rects_[band_ + i].left == row_[i].left && rects_[band_ + i].right == row_[i].right;
+        if (same) {
+            for (size_t i = band_; i < rects_.size(); ++i)
+                rects_[i].bottom = y + 1;
+        } else {
+            band_ = rects_.size();
+            rects_.insert(rects_.end(), row_.begin(), row_.end());
+        }
+    }
+
     int w_, h_;
     std::vector<RECT> rects_;
     std::vector<RECT> row_;
@@ -77,8 +100,7 @@ public:
                 runs.addRow(y, [](int) { return true; });
                 continue;
             }
-            const unsigned char* p = &kept_[static_cast<size_t>(y) * w_];
-            runs.addRow(y, [p](int x) { return p[x] != 0; });
+            runs.addBytes(y, &kept_[static_cast<size_t>(y) * w_]);
         }
         return runs.build();
     }
