@@ -33,6 +33,12 @@ TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
         EXPECT_EQ(d.Page(), PAGE_WELCOME);
         EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Cancel");
         EXPECT_EQ(d.Key(IDC_NEXT_BUTTON), L"NextSetp");
+        // The step bar's segment lies under the first column: 5 % to 20 % of its 530 pixels.
+        CStepDlg* step = d.Dlg().StepIndicator();
+        EXPECT_EQ(step->FillStart(), 5);
+        EXPECT_EQ(step->FillEnd(), 20);
+        EXPECT_EQ(step->Bar().FillStart(), 26);
+        EXPECT_EQ(step->Bar().FillEnd(), 106);
         EXPECT_TRUE(d.Visible(IDC_LANGUAGE_COMBO)); // six sample languages
         // The licence box starts accepted; clearing it disables Next, checking enables it again.
         EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
@@ -58,6 +64,8 @@ TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
         d.Click(IDC_NEXT_BUTTON);
         EXPECT_EQ(d.Page(), PAGE_OPTIONS);
         EXPECT_EQ(d.Dlg().StepIndicator()->CurrentPage(), PAGE_OPTIONS);
+        EXPECT_EQ(step->FillStart(), 30);
+        EXPECT_EQ(step->FillEnd(), 45);
         EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Install_Back");
         EXPECT_FALSE(d.Visible(IDC_LANGUAGE_COMBO));
         EXPECT_EQ(d.Dlg().OptionsPage()->FirstChecked(), 1);
@@ -97,6 +105,24 @@ TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
         d.Click(IDC_BACK_BUTTON); // "Cancel" on the welcome page ends the wizard
     });
     EXPECT_EQ(r, 0);
+}
+
+TEST(Wizard, PressOnNextReleasedOffItDoesNotClick) {
+    uitest::UseSetupFolder(L"pressoff");
+    CinstallDlg dlg;
+    RunWizard(dlg, [](WizardDriver& d) {
+        HWND next = d.Item(IDC_NEXT_BUTTON);
+        ASSERT_TRUE(next);
+        ::PostMessageW(next, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        ::PostMessageW(next, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 10));
+        ::PostMessageW(next, WM_LBUTTONUP, 0, MAKELPARAM(200, 10));
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        // The same press released on the button clicks it.
+        ::PostMessageW(next, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        ::PostMessageW(next, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        d.Click(IDC_CLOSE_BUTTON);
+    });
 }
 
 TEST(Wizard, CloseButtonEndsWithCancel) {
