@@ -3,6 +3,7 @@
 // refused-path message.
 #include "install/res/resource.h"
 #include "install/ui/controls/adv_combo_box.h"
+#include "install/ui/controls/drop_list_box.h"
 #include "install/ui/wizard/message_dlg.h"
 #include "install/ui/wizard/option_dlg.h"
 #include "install/ui/wizard/step_dlg.h"
@@ -177,6 +178,52 @@ TEST(Wizard, LanguageBoxSwitchesTheLanguage) {
         EXPECT_EQ(CurrentLanguage(), lang);
         d.Click(IDC_CLOSE_BUTTON);
     });
+    SetCurrentLanguageForTesting(L"en");
+}
+
+TEST(Wizard, LanguageListOfSevenShowsSixRowsAndScrolls) {
+    std::wstring folder = uitest::UseSetupFolder(L"sevenlanguages");
+    testsupport::SetScriptLine(folder + L"localize\\en.lua", "de", "de = \"German\"");
+    ::CopyFileW((folder + L"localize\\en.lua").c_str(), (folder + L"localize\\de.lua").c_str(), FALSE);
+    LoadLanguages();
+    SetCurrentLanguageForTesting(L"en");
+    CinstallDlg dlg;
+    RunWizard(dlg, [](WizardDriver& d) {
+        HWND combo = d.Item(IDC_LANGUAGE_COMBO);
+        ASSERT_TRUE(combo);
+        EXPECT_EQ(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 7);
+        ::SendMessageW(combo, WM_COMBO_TOGGLE, 0, 0);
+        HWND drop = ::FindWindowW(L"CkDropWnd", nullptr);
+        ASSERT_TRUE(drop);
+        HWND list = ::FindWindowExW(drop, nullptr, L"CkDropListBox", nullptr);
+        HWND bar = ::FindWindowExW(drop, nullptr, L"CkSkinScrollbar", nullptr);
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(bar);
+        auto* rows = dynamic_cast<CDropListBox*>(CWindowBase::FromHandle(list));
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->VisibleRows(), 6);
+        // The wheel over the open list scrolls it; at the top it stays there.
+        ::SendMessageW(combo, WM_MOUSEWHEEL, MAKEWPARAM(0, 3 * WHEEL_DELTA), 0);
+        EXPECT_EQ(rows->TopIndex(), 0);
+        // A press on the scroll bar's down button scrolls one row, which reaches the last one.
+        RECT barRect;
+        ::GetClientRect(bar, &barRect);
+        POINT down = {barRect.right / 2, barRect.bottom - 4};
+        ::MapWindowPoints(bar, drop, &down, 1);
+        ::SendMessageW(drop, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+        ::SendMessageW(drop, WM_LBUTTONUP, 0, MAKELPARAM(down.x, down.y));
+        EXPECT_EQ(rows->TopIndex(), 1);
+        ::SendMessageW(drop, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+        ::SendMessageW(drop, WM_LBUTTONUP, 0, MAKELPARAM(down.x, down.y));
+        EXPECT_EQ(rows->TopIndex(), 1);
+        ::SendMessageW(combo, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+        EXPECT_EQ(rows->TopIndex(), 0);
+        ::SendMessageW(combo, WM_COMBO_TOGGLE, 0, 0);
+        EXPECT_EQ(::FindWindowW(L"CkDropWnd", nullptr), nullptr);
+        d.Click(IDC_CLOSE_BUTTON);
+    });
+    uitest::UseSetupFolder(L"language-restore");
+    LoadLanguages();
     SetCurrentLanguageForTesting(L"en");
 }
 
