@@ -1,6 +1,7 @@
 // The real wizard under Xvfb, driven by messages: the page flow of every mode, Next following the
 // licence box and the path check, Back, Enter and Escape, the language box, the radio choice and the
 // refused-path message.
+#include "common/scope_guards.h"
 #include "install/res/resource.h"
 #include "install/ui/controls/adv_combo_box.h"
 #include "install/ui/controls/drop_list_box.h"
@@ -34,6 +35,11 @@ TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
         EXPECT_EQ(d.Page(), PAGE_WELCOME);
         EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Cancel");
         EXPECT_EQ(d.Key(IDC_NEXT_BUTTON), L"NextSetp");
+        // From its first paint on, the window keeps exactly the bordered area of its background.
+        guard::GdiObject outline(::CreateRectRgn(0, 0, 0, 0)), area(::CreateRectRgn(11, 11, 541, 352));
+        EXPECT_TRUE(d.WaitFor(
+            [&] { return ::GetWindowRgn(d.Wizard(), static_cast<HRGN>(outline.get())) != ERROR; }, 5000));
+        EXPECT_TRUE(::EqualRgn(static_cast<HRGN>(outline.get()), static_cast<HRGN>(area.get())));
         // The step bar's segment lies under the first column: 5 % to 20 % of its 530 pixels.
         CStepDlg* step = d.Dlg().StepIndicator();
         EXPECT_EQ(step->FillStart(), 5);
