@@ -3,6 +3,7 @@
 #include "common/scope_guards.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -111,18 +112,9 @@ private:
     std::vector<unsigned char> rowCut_;
 };
 
-// The cut pixels of an image (colour 0), in memory order. Read once; the stretched rules only ever
-// move cut pixels, and an image without any gives the whole target rectangle.
-std::vector<POINT> CutPixels(const CkImage* image) {
-    std::vector<POINT> cuts;
-    int w = image->GetWidth(), h = image->GetHeight();
-    for (int y = 0; y < h; ++y) {
-        const uint32_t* row = image->Bits() + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x)
-            if ((row[x] & 0x00FFFFFF) == 0)
-                cuts.push_back(POINT{x, y});
-    }
-    return cuts;
+// Whether pixel x of an image row is cut (colour 0: fully transparent, or pure black).
+inline bool Cut(const uint32_t* row, int x) {
+    return (row[x] & 0x00FFFFFF) == 0;
 }
 
 bool Usable(const CkImage* image, HRGN* region) {
@@ -158,7 +150,7 @@ BOOL RegionFromImage(const CkImage* image, HRGN* region) {
     RunCollector runs(w, h);
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = image->Bits() + static_cast<size_t>(y) * w;
-        runs.addRow(y, [row](int x) { return (row[x] & 0x00FFFFFF) != 0; });
+        runs.addRow(y, [row](int x) { return !Cut(row, x); });
     }
     *region = runs.build();
     return *region != nullptr;
@@ -171,27 +163,30 @@ BOOL RegionFromImageStretchedX(const CkImage* image, int targetWidth, HRGN* regi
         return FALSE;
     int w = image->GetWidth(), h = image->GetHeight();
     int half = w / 2, extra = targetWidth - w;
-    std::vector<POINT> cuts = CutPixels(image);
-    if (cuts.empty()) {
-        *region = ::CreateRectRgn(0, 0, targetWidth, h);
-        return *region != nullptr;
-    }
-    Mask mask(targetWidth, h);
+    // Made at the first cut pixel: an image without any gives the whole rectangle.
+    std::unique_ptr<Mask> mask;
     int left = 0;
-    for (const POINT& p : cuts) {
-        if (p.x < half) {
-            mask.cut(p.x, p.y);
-            ++left;
-        } else if (p.x > half) {
-            mask.cut(p.x + extra, p.y);
-        } else {
-            for (int i = 0; i <= extra; ++i)
-                mask.cut(half + i, p.y);
+    for (int y = 0; y < h; ++y) { // rows outer: the pixels are read in memory order
+        const uint32_t* row = image->Bits() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            if (!Cut(row, x))
+                continue;
+            if (!mask)
+                mask = std::make_unique<Mask>(targetWidth, h);
+            if (x < half) {
+                mask->cut(x, y);
+                ++left;
+            } else if (x > half) {
+                mask->cut(x + extra, y);
+            } else {
+                for (int i = 0; i <= extra; ++i)
+                    mask->cut(half + i, y);
+            }
         }
     }
     if (count)
         *count = left;
-    *region = mask.build();
+    *region = mask ? mask->build() : ::CreateRectRgn(0, 0, targetWidth, h);
     return *region != nullptr;
 }
 
@@ -206,37 +201,39 @@ BOOL RegionFromImageStretched(const CkImage* image, int targetWidth, int targetH
     int w = image->GetWidth(), h = image->GetHeight();
     StretchZones zx = ComputeStretchZones(w, targetWidth);
     StretchZones zy = ComputeStretchZones(h, targetHeight);
-    std::vector<POINT> cuts = CutPixels(image);
-    if (cuts.empty()) {
-        *region = ::CreateRectRgn(0, 0, targetWidth, targetHeight);
-        return *region != nullptr;
-    }
-    Mask mask(targetWidth, targetHeight);
+    // Made at the first cut pixel: an image without any gives the whole rectangle.
+    std::unique_ptr<Mask> mask;
     int left = 0, top = 0;
-    for (const POINT& p : cuts) {
-        int x = p.x, y = p.y;
-        bool cornerX = x < zx.end || x > zx.start;
+    for (int y = 0; y < h; ++y) { // rows outer: the pixels are read in memory order
+        const uint32_t* row = image->Bits() + static_cast<size_t>(y) * w;
         bool cornerY = y < zy.end || y > zy.start;
-        if (cornerX && cornerY) {
-            int tx = x > zx.start ? x + zx.delta : x;
-            int ty = y > zy.start ? y + zy.delta : y;
-            if (x < zx.end)
-                ++left;
-            if (y < zy.end)
-                ++top;
-            mask.cut(tx, ty);
-            continue;
+        for (int x = 0; x < w; ++x) {
+            if (!Cut(row, x))
+                continue;
+            if (!mask)
+                mask = std::make_unique<Mask>(targetWidth, targetHeight);
+            bool cornerX = x < zx.end || x > zx.start;
+            if (cornerX && cornerY) {
+                int tx = x > zx.start ? x + zx.delta : x;
+                int ty = y > zy.start ? y + zy.delta : y;
+                if (x < zx.end)
+                    ++left;
+                if (y < zy.end)
+                    ++top;
+                mask->cut(tx, ty);
+                continue;
+            }
+            int tx = x > zx.middle ? x + zx.delta : x;
+            int ty = y > zy.middle ? y + zy.delta : y;
+            MapBand(x, zx, [&](int t) { mask->cut(t, ty); });
+            MapBand(y, zy, [&](int t) { mask->cut(tx, t); });
         }
-        int tx = x > zx.middle ? x + zx.delta : x;
-        int ty = y > zy.middle ? y + zy.delta : y;
-        MapBand(x, zx, [&](int t) { mask.cut(t, ty); });
-        MapBand(y, zy, [&](int t) { mask.cut(tx, t); });
     }
     if (leftCount)
         *leftCount = left;
     if (topCount)
         *topCount = top;
-    *region = mask.build();
+    *region = mask ? mask->build() : ::CreateRectRgn(0, 0, targetWidth, targetHeight);
     return *region != nullptr;
 }
 
