@@ -181,6 +181,28 @@ TEST(SkinImage, StretchedRegionMatchesThePerPixelRulesWiderAndNarrower) {
         EXPECT_TRUE(::PtInRegion(big, kept.x, kept.y)) << kept.x << "," << kept.y;
 }
 
+TEST(SkinImage, ImageWithoutCutPixelsGivesTheWholeTarget) {
+    CkImage image;
+    Make(image, Picture{{"wwww", "wddw", "wwww"}});
+    const int sizes[][2] = {{4, 3}, {30, 20}, {2, 1}};
+    for (const auto& size : sizes) {
+        HRGN x = nullptr, xs = nullptr, both = nullptr, boths = nullptr;
+        int a = -1, b = -1, c = -1;
+        ASSERT_TRUE(RegionFromImageStretchedX(&image, size[0], &x, &a));
+        ASSERT_TRUE(RegionFromImageStretchedXPerPixel(&image, size[0], &xs, &c));
+        ASSERT_TRUE(RegionFromImageStretched(&image, size[0], size[1], &both, &a, &b));
+        ASSERT_TRUE(RegionFromImageStretchedPerPixel(&image, size[0], size[1], &boths, &c, &c));
+        guard::GdiObject g1(x), g2(xs), g3(both), g4(boths), row(::CreateRectRgn(0, 0, size[0], 3)),
+            whole(::CreateRectRgn(0, 0, size[0], size[1]));
+        EXPECT_TRUE(::EqualRgn(x, static_cast<HRGN>(row.get()))) << size[0];
+        EXPECT_TRUE(::EqualRgn(x, xs)) << size[0];
+        EXPECT_TRUE(::EqualRgn(both, static_cast<HRGN>(whole.get()))) << size[0] << "x" << size[1];
+        EXPECT_TRUE(::EqualRgn(both, boths)) << size[0] << "x" << size[1];
+        EXPECT_EQ(a, 0);
+        EXPECT_EQ(b, 0);
+    }
+}
+
 TEST(SkinImage, EmptyImageOrTargetGivesNoRegion) {
     CkImage empty;
     HRGN rgn = reinterpret_cast<HRGN>(1);

@@ -1,8 +1,11 @@
 // The real wizard under Xvfb, driven by messages: the page flow of every mode, Next following the
 // licence box and the path check, Back, Enter and Escape, the language box, the radio choice and the
 // refused-path message.
+#include "common/scope_guards.h"
 #include "install/res/resource.h"
 #include "install/ui/controls/adv_combo_box.h"
+#include "install/ui/controls/drop_list_box.h"
+#include "install/ui/wizard/message_dlg.h"
 #include "install/ui/wizard/option_dlg.h"
 #include "install/ui/wizard/step_dlg.h"
 #include "install/ui/wizard/welcome_dlg.h"
@@ -32,6 +35,17 @@ TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
         EXPECT_EQ(d.Page(), PAGE_WELCOME);
         EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Cancel");
         EXPECT_EQ(d.Key(IDC_NEXT_BUTTON), L"NextSetp");
+        // From its first paint on, the window keeps exactly the bordered area of its background.
+        guard::GdiObject outline(::CreateRectRgn(0, 0, 0, 0)), area(::CreateRectRgn(11, 11, 541, 352));
+        EXPECT_TRUE(d.WaitFor(
+            [&] { return ::GetWindowRgn(d.Wizard(), static_cast<HRGN>(outline.get())) != ERROR; }, 5000));
+        EXPECT_TRUE(::EqualRgn(static_cast<HRGN>(outline.get()), static_cast<HRGN>(area.get())));
+        // The step bar's segment lies under the first column: 5 % to 20 % of its 530 pixels.
+        CStepDlg* step = d.Dlg().StepIndicator();
+        EXPECT_EQ(step->FillStart(), 5);
+        EXPECT_EQ(step->FillEnd(), 20);
+        EXPECT_EQ(step->Bar().FillStart(), 26);
+        EXPECT_EQ(step->Bar().FillEnd(), 106);
         EXPECT_TRUE(d.Visible(IDC_LANGUAGE_COMBO)); // six sample languages
         // The licence box starts accepted; clearing it disables Next, checking enables it again.
         EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
@@ -57,6 +71,8 @@ TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
         d.Click(IDC_NEXT_BUTTON);
         EXPECT_EQ(d.Page(), PAGE_OPTIONS);
         EXPECT_EQ(d.Dlg().StepIndicator()->CurrentPage(), PAGE_OPTIONS);
+        EXPECT_EQ(step->FillStart(), 30);
+        EXPECT_EQ(step->FillEnd(), 45);
         EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Install_Back");
         EXPECT_FALSE(d.Visible(IDC_LANGUAGE_COMBO));
         EXPECT_EQ(d.Dlg().OptionsPage()->FirstChecked(), 1);
@@ -96,6 +112,24 @@ TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
         d.Click(IDC_BACK_BUTTON); // "Cancel" on the welcome page ends the wizard
     });
     EXPECT_EQ(r, 0);
+}
+
+TEST(Wizard, PressOnNextReleasedOffItDoesNotClick) {
+    uitest::UseSetupFolder(L"pressoff");
+    CinstallDlg dlg;
+    RunWizard(dlg, [](WizardDriver& d) {
+        HWND next = d.Item(IDC_NEXT_BUTTON);
+        ASSERT_TRUE(next);
+        ::PostMessageW(next, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        ::PostMessageW(next, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 10));
+        ::PostMessageW(next, WM_LBUTTONUP, 0, MAKELPARAM(200, 10));
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        // The same press released on the button clicks it.
+        ::PostMessageW(next, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        ::PostMessageW(next, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        d.Click(IDC_CLOSE_BUTTON);
+    });
 }
 
 TEST(Wizard, CloseButtonEndsWithCancel) {
@@ -153,6 +187,52 @@ TEST(Wizard, LanguageBoxSwitchesTheLanguage) {
     SetCurrentLanguageForTesting(L"en");
 }
 
+TEST(Wizard, LanguageListOfSevenShowsSixRowsAndScrolls) {
+    std::wstring folder = uitest::UseSetupFolder(L"sevenlanguages");
+    testsupport::SetScriptLine(folder + L"localize\\en.lua", "de", "de = \"German\"");
+    ::CopyFileW((folder + L"localize\\en.lua").c_str(), (folder + L"localize\\de.lua").c_str(), FALSE);
+    LoadLanguages();
+    SetCurrentLanguageForTesting(L"en");
+    CinstallDlg dlg;
+    RunWizard(dlg, [](WizardDriver& d) {
+        HWND combo = d.Item(IDC_LANGUAGE_COMBO);
+        ASSERT_TRUE(combo);
+        EXPECT_EQ(::SendMessageW(combo, CB_GETCOUNT, 0, 0), 7);
+        ::SendMessageW(combo, WM_COMBO_TOGGLE, 0, 0);
+        HWND drop = ::FindWindowW(L"CkDropWnd", nullptr);
+        ASSERT_TRUE(drop);
+        HWND list = ::FindWindowExW(drop, nullptr, L"CkDropListBox", nullptr);
+        HWND bar = ::FindWindowExW(drop, nullptr, L"CkSkinScrollbar", nullptr);
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(bar);
+        auto* rows = dynamic_cast<CDropListBox*>(CWindowBase::FromHandle(list));
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->VisibleRows(), 6);
+        // The wheel over the open list scrolls it; at the top it stays there.
+        ::SendMessageW(combo, WM_MOUSEWHEEL, MAKEWPARAM(0, 3 * WHEEL_DELTA), 0);
+        EXPECT_EQ(rows->TopIndex(), 0);
+        // A press on the scroll bar's down button scrolls one row, which reaches the last one.
+        RECT barRect;
+        ::GetClientRect(bar, &barRect);
+        POINT down = {barRect.right / 2, barRect.bottom - 4};
+        ::MapWindowPoints(bar, drop, &down, 1);
+        ::SendMessageW(drop, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+        ::SendMessageW(drop, WM_LBUTTONUP, 0, MAKELPARAM(down.x, down.y));
+        EXPECT_EQ(rows->TopIndex(), 1);
+        ::SendMessageW(drop, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
+        ::SendMessageW(drop, WM_LBUTTONUP, 0, MAKELPARAM(down.x, down.y));
+        EXPECT_EQ(rows->TopIndex(), 1);
+        ::SendMessageW(combo, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+        EXPECT_EQ(rows->TopIndex(), 0);
+        ::SendMessageW(combo, WM_COMBO_TOGGLE, 0, 0);
+        EXPECT_EQ(::FindWindowW(L"CkDropWnd", nullptr), nullptr);
+        d.Click(IDC_CLOSE_BUTTON);
+    });
+    uitest::UseSetupFolder(L"language-restore");
+    LoadLanguages();
+    SetCurrentLanguageForTesting(L"en");
+}
+
 TEST(Wizard, LanguageBoxHiddenWithOneLanguage) {
     std::wstring folder = uitest::UseSetupFolder(L"onelanguage");
     for (const wchar_t* code : {L"cn", L"fr", L"ru", L"tr", L"zh_TW"})
@@ -205,16 +285,80 @@ TEST(Wizard, CoverInstallRadioButtonsChooseTheMode) {
 TEST(Wizard, UninstallModeOffersOnlyTheRemoval) {
     uitest::UseSetupFolder(L"uninstall", 0);
     CinstallDlg dlg;
-    RunWizard(dlg, [](WizardDriver& d) {
+    INT_PTR r = RunWizard(dlg, [](WizardDriver& d) {
         welcomeDlg* welcome = d.Dlg().WelcomePage();
         EXPECT_EQ(welcome->UninstallRadio().GetCheck(), 1);
         EXPECT_FALSE(d.Enabled(IDC_COVER_RADIO));
         d.Click(IDC_COVER_RADIO);
         EXPECT_EQ(InstallFlag, 0);
         EXPECT_EQ(CStepDlg::StageKeys()[2], std::wstring(L"UnInstall_Label"));
-        d.Click(IDC_CLOSE_BUTTON);
+        EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Install_Quit");
+        EXPECT_FALSE(d.Visible(IDC_LANGUAGE_COMBO));
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+
+        // The options page asks the removal questions; the destination is the temporary folder, so
+        // there is no path to type and nothing disables Next.
+        d.Click(IDC_NEXT_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        EXPECT_EQ(d.Dlg().StepIndicator()->CurrentPage(), PAGE_OPTIONS);
+        EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Install_Back");
+        EXPECT_FALSE(d.Visible(IDC_PATH_EDIT));
+        EXPECT_FALSE(d.Visible(IDC_BROWSE_BUTTON));
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        ::SendMessageW(d.Wizard(), WM_PATH_CHANGED, 0, 0);
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        optionDlg* options = d.Dlg().OptionsPage();
+        EXPECT_EQ(options->FirstChecked(), 0);
+        d.Click(IDC_OPTION_CHECK1);
+        EXPECT_EQ(options->FirstChecked(), 1);
+        d.Click(IDC_OPTION_CHECK2);
+        EXPECT_EQ(options->SecondChecked(), 1);
+        d.PressKey(d.Item(IDC_NEXT_BUTTON), VK_RETURN);
+        d.PressKey(d.Wizard(), VK_ESCAPE);
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        EXPECT_FALSE(d.Dlg().WorkStarted());
+
+        // Back shows the welcome page again with "Install_Quit", which ends the wizard.
+        d.Click(IDC_BACK_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Install_Quit");
+        EXPECT_FALSE(d.Visible(IDC_LANGUAGE_COMBO));
+        EXPECT_EQ(welcome->UninstallRadio().GetCheck(), 1);
+        d.Click(IDC_BACK_BUTTON);
     });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(InstallFlag, 0);
     InstallFlag = 1;
+}
+
+TEST(Wizard, WithoutLicenceTextNextStaysAvailable) {
+    std::wstring folder = uitest::UseSetupFolder(L"nolicence");
+    testsupport::SetScriptLine(folder + L"localize\\en.lua", "License", "License = \"\"");
+    CinstallDlg dlg;
+    INT_PTR r = RunWizard(dlg, [](WizardDriver& d) {
+        EXPECT_FALSE(d.Visible(IDC_LICENSE_EDIT));
+        EXPECT_FALSE(d.Visible(IDC_LICENSE_CHECK));
+        EXPECT_TRUE(d.Dlg().WelcomePage()->LicenceAccepted());
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        // A refused path disables Next on the options page; back on the welcome page it is available.
+        d.Click(IDC_NEXT_BUTTON);
+        HWND edit = d.Item(IDC_PATH_EDIT);
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\a|b\\c"));
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        // Enter in the path edit neither presses Next nor ends the wizard.
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Dest(L"nolicence-dest").c_str()));
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        d.PressKey(edit, VK_RETURN);
+        d.PressKey(edit, VK_ESCAPE);
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        EXPECT_FALSE(d.Dlg().WorkStarted());
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\a|b\\c"));
+        d.Click(IDC_BACK_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        d.Click(IDC_BACK_BUTTON);
+    });
+    EXPECT_EQ(r, 0);
 }
 
 TEST(Wizard, RefusedRecordedPathShowsTheMessageAndStays) {
@@ -228,6 +372,11 @@ TEST(Wizard, RefusedRecordedPathShowsTheMessageAndStays) {
         d.ClickLater(IDC_NEXT_BUTTON);
         HWND box = nullptr;
         EXPECT_TRUE(d.WaitFor([&] { return (box = d.MessageBoxWindow()) != nullptr; }, 10000));
+        // The recorded folder's last element is none of the product's sub folders: an invalid path.
+        auto* message = dynamic_cast<CkMessageDlg*>(CWindowBase::FromHandle(box));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->Message(), uitest::Text(L"Install_Dir_Invalid"));
+        EXPECT_FALSE(message->Message().empty());
         if (box)
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(d.WaitFor([&] { return d.MessageBoxWindow() == nullptr; }, 10000));
@@ -314,4 +463,30 @@ TEST(Wizard, InteractiveInstallRunsTheWorkAndTheFinishAction) {
     EXPECT_EQ(r, 0);
     EXPECT_EQ(dlg.Engine().m_options, unsigned(kOptStartMenuShortcuts | kOptLaunchAfterInstall));
     EXPECT_TRUE(testsupport::PathExists(target + L"\\Parvel Mobile Suite\\Uninstall\\install.exe"));
+
+    // Started again from the medium, the wizard offers the cover install over the recorded copy; the
+    // removal questions give their own option bits and the work runs into the recorded folder.
+    InstallFlag = 2;
+    CinstallDlg cover;
+    r = RunWizard(cover, [&](WizardDriver& d) {
+        EXPECT_EQ(d.Dlg().WelcomePage()->CoverRadio().GetCheck(), 1);
+        d.Click(IDC_NEXT_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        d.Click(IDC_OPTION_CHECK2); // back up the settings; the drivers question stays clear
+        d.Click(IDC_NEXT_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_SETUP);
+        EXPECT_FALSE(d.Visible(IDC_BACK_BUTTON));
+        ASSERT_TRUE(d.WaitFor([&] { return d.Key(IDC_NEXT_BUTTON) == L"Finish"; }, 180000));
+        EXPECT_EQ(d.Page(), PAGE_FINISH);
+        d.ClickLater(IDC_NEXT_BUTTON);
+    });
+    ::Sleep(1000);
+    EndOwnChildren();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(cover.Engine().m_options,
+              unsigned(kOptStartMenuShortcuts | kOptDesktopShortcut | kOptRemoveDrivers | kOptBackupSettings |
+                       kOptLaunchAfterInstall));
+    EXPECT_EQ(cover.Engine().m_dst_path, target + L"\\Parvel Mobile Suite\\");
+    EXPECT_TRUE(testsupport::PathExists(target + L"\\Parvel Mobile Suite\\Uninstall\\install.exe"));
+    InstallFlag = 1;
 }

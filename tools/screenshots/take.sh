@@ -45,7 +45,8 @@ read -r wx wy _ _ <<<"$(driver rect)"
 read -r lx ly lw lh <<<"$(driver droprect)"
 sleep 1
 # The list hangs below the window: the desktop around it is shown light instead of black.
-import -window root -crop "530x$((ly + lh - wy - 11 + 8))+$((wx + 11))+$((wy + 11))" +repage -fill "#e4e9e6" -opaque "#000000" "$out/language-list.png"
+import -window root -crop "530x$((ly + lh - wy - 11 + 8))+$((wx + 11))+$((wy + 11))" +repage "$out/language-list.png"
+/usr/bin/convert "$out/language-list.png" -fill "#e4e9e6" -opaque "#000000" "$out/language-list.png"
 echo "screenshots: language-list.png"
 driver dropclose >/dev/null
 driver click 1004 >/dev/null

@@ -3,6 +3,7 @@
 #include "common/scope_guards.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -25,16 +26,23 @@ public:
                 ++x;
             row_.push_back(RECT{x0, y, x, y + 1});
         }
-        bool same = !rects_.empty() && rects_.size() - band_ == row_.size() && rects_.back().bottom == y;
-        for (size_t i = 0; same && i < row_.size(); ++i)
-            same = rects_[band_ + i].left == row_[i].left && rects_[band_ + i].right == row_[i].right;
-        if (same && !row_.empty()) {
-            for (size_t i = band_; i < rects_.size(); ++i)
-                rects_[i].bottom = y + 1;
-        } else if (!row_.empty()) {
-            band_ = rects_.size();
-            rects_.insert(rects_.end(), row_.begin(), row_.end());
+        commitRow(y);
+    }
+    // The same for a row given as bytes, non-zero for a kept pixel: a kept run ends where memchr finds
+    // the next cut byte.
+    void addBytes(int y, const unsigned char* p) {
+        row_.clear();
+        for (int x = 0; x < w_;) {
+            while (x < w_ && !p[x])
+                ++x;
+            if (x >= w_)
+                break;
+            const void* cut = std::memchr(p + x, 0, static_cast<size_t>(w_ - x));
+            int end = cut ? static_cast<int>(static_cast<const unsigned char*>(cut) - p) : w_;
+            row_.push_back(RECT{x, y, end, y + 1});
+            x = end;
         }
+        commitRow(y);
     }
     HRGN build() const {
         std::vector<BYTE> data(sizeof(RGNDATAHEADER) + rects_.size() * sizeof(RECT));
@@ -50,26 +58,50 @@ public:
     }
 
 private:
+    // Adds the runs of row y, merging them into the band above when they are the same.
+    void commitRow(int y) {
+        if (row_.empty())
+            return;
+        bool same = !rects_.empty() && rects_.size() - band_ == row_.size() && rects_.back().bottom == y;
+        for (size_t i = 0; same && i < row_.size(); ++i)
+            same = rects_[band_ + i].left == row_[i].left && rects_[band_ + i].right == row_[i].right;
+        if (same) {
+            for (size_t i = band_; i < rects_.size(); ++i)
+                rects_[i].bottom = y + 1;
+        } else {
+            band_ = rects_.size();
+            rects_.insert(rects_.end(), row_.begin(), row_.end());
+        }
+    }
+
     int w_, h_;
     std::vector<RECT> rects_;
     std::vector<RECT> row_;
     size_t band_ = 0; // first rectangle of the last band
 };
 
-// Kept pixels of a stretched target, one byte per pixel, row-major; starts all kept.
+// Kept pixels of a stretched target, one byte per pixel, row-major; starts all kept. Rows that lose no
+// pixel are not scanned again: most of a stretched target is whole rows.
 class Mask {
 public:
-    Mask(int width, int height) : w_(width), h_(height), kept_(static_cast<size_t>(width) * height, 1) {}
+    Mask(int width, int height)
+        : w_(width), h_(height), kept_(static_cast<size_t>(width) * height, 1),
+          rowCut_(static_cast<size_t>(height), 0) {}
     // Cutting a pixel twice leaves it cut; positions outside the target are ignored.
     void cut(int x, int y) {
-        if (x >= 0 && y >= 0 && x < w_ && y < h_)
+        if (x >= 0 && y >= 0 && x < w_ && y < h_) {
             kept_[static_cast<size_t>(y) * w_ + x] = 0;
+            rowCut_[static_cast<size_t>(y)] = 1;
+        }
     }
     HRGN build() const {
         RunCollector runs(w_, h_);
         for (int y = 0; y < h_; ++y) {
-            const unsigned char* p = &kept_[static_cast<size_t>(y) * w_];
-            runs.addRow(y, [p](int x) { return p[x] != 0; });
+            if (!rowCut_[static_cast<size_t>(y)]) {
+                runs.addRow(y, [](int) { return true; });
+                continue;
+            }
+            runs.addBytes(y, &kept_[static_cast<size_t>(y) * w_]);
         }
         return runs.build();
     }
@@ -77,10 +109,12 @@ public:
 private:
     int w_, h_;
     std::vector<unsigned char> kept_;
+    std::vector<unsigned char> rowCut_;
 };
 
-bool IsCut(const CkImage* image, int x, int y) {
-    return (image->PixelAt(x, y) & 0x00FFFFFF) == 0;
+// Whether pixel x of an image row is cut (colour 0: fully transparent, or pure black).
+inline bool Cut(const uint32_t* row, int x) {
+    return (row[x] & 0x00FFFFFF) == 0;
 }
 
 bool Usable(const CkImage* image, HRGN* region) {
@@ -116,7 +150,7 @@ BOOL RegionFromImage(const CkImage* image, HRGN* region) {
     RunCollector runs(w, h);
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = image->Bits() + static_cast<size_t>(y) * w;
-        runs.addRow(y, [row](int x) { return (row[x] & 0x00FFFFFF) != 0; });
+        runs.addRow(y, [row](int x) { return !Cut(row, x); });
     }
     *region = runs.build();
     return *region != nullptr;
@@ -129,26 +163,30 @@ BOOL RegionFromImageStretchedX(const CkImage* image, int targetWidth, HRGN* regi
         return FALSE;
     int w = image->GetWidth(), h = image->GetHeight();
     int half = w / 2, extra = targetWidth - w;
-    Mask mask(targetWidth, h);
+    // Made at the first cut pixel: an image without any gives the whole rectangle.
+    std::unique_ptr<Mask> mask;
     int left = 0;
     for (int y = 0; y < h; ++y) { // rows outer: the pixels are read in memory order
+        const uint32_t* row = image->Bits() + static_cast<size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
-            if (!IsCut(image, x, y))
+            if (!Cut(row, x))
                 continue;
+            if (!mask)
+                mask = std::make_unique<Mask>(targetWidth, h);
             if (x < half) {
-                mask.cut(x, y);
+                mask->cut(x, y);
                 ++left;
             } else if (x > half) {
-                mask.cut(x + extra, y);
+                mask->cut(x + extra, y);
             } else {
                 for (int i = 0; i <= extra; ++i)
-                    mask.cut(half + i, y);
+                    mask->cut(half + i, y);
             }
         }
     }
     if (count)
         *count = left;
-    *region = mask.build();
+    *region = mask ? mask->build() : ::CreateRectRgn(0, 0, targetWidth, h);
     return *region != nullptr;
 }
 
@@ -163,14 +201,18 @@ BOOL RegionFromImageStretched(const CkImage* image, int targetWidth, int targetH
     int w = image->GetWidth(), h = image->GetHeight();
     StretchZones zx = ComputeStretchZones(w, targetWidth);
     StretchZones zy = ComputeStretchZones(h, targetHeight);
-    Mask mask(targetWidth, targetHeight);
+    // Made at the first cut pixel: an image without any gives the whole rectangle.
+    std::unique_ptr<Mask> mask;
     int left = 0, top = 0;
     for (int y = 0; y < h; ++y) { // rows outer: the pixels are read in memory order
+        const uint32_t* row = image->Bits() + static_cast<size_t>(y) * w;
+        bool cornerY = y < zy.end || y > zy.start;
         for (int x = 0; x < w; ++x) {
-            if (!IsCut(image, x, y))
+            if (!Cut(row, x))
                 continue;
+            if (!mask)
+                mask = std::make_unique<Mask>(targetWidth, targetHeight);
             bool cornerX = x < zx.end || x > zx.start;
-            bool cornerY = y < zy.end || y > zy.start;
             if (cornerX && cornerY) {
                 int tx = x > zx.start ? x + zx.delta : x;
                 int ty = y > zy.start ? y + zy.delta : y;
@@ -178,20 +220,20 @@ BOOL RegionFromImageStretched(const CkImage* image, int targetWidth, int targetH
                     ++left;
                 if (y < zy.end)
                     ++top;
-                mask.cut(tx, ty);
+                mask->cut(tx, ty);
                 continue;
             }
             int tx = x > zx.middle ? x + zx.delta : x;
             int ty = y > zy.middle ? y + zy.delta : y;
-            MapBand(x, zx, [&](int t) { mask.cut(t, ty); });
-            MapBand(y, zy, [&](int t) { mask.cut(tx, t); });
+            MapBand(x, zx, [&](int t) { mask->cut(t, ty); });
+            MapBand(y, zy, [&](int t) { mask->cut(tx, t); });
         }
     }
     if (leftCount)
         *leftCount = left;
     if (topCount)
         *topCount = top;
-    *region = mask.build();
+    *region = mask ? mask->build() : ::CreateRectRgn(0, 0, targetWidth, targetHeight);
     return *region != nullptr;
 }
 

@@ -19,6 +19,7 @@ public:
     static INT_PTR ShowMessage(const std::wstring& message, HWND owner);
     void SetMessage(const std::wstring& message);
 
+    const std::wstring& Message() const { return message_; }
     int WindowWidth() const { return width_; }
     int WindowHeight() const { return height_; }
     int ButtonY() const { return buttonY_; }

@@ -192,9 +192,22 @@ void optionDlg::browse() {
     ApplyChosenFolder(folder);
 }
 
+// The borderless edit stands on a white field with a thin frame, so that the path reads as something
+// to type into; the field's height matches the browse button beside it.
+void optionDlg::paintPathField(HDC dc) {
+    RECT edit = WindowRectInParent(m_path.GetSafeHwnd());
+    guard::GdiObject pen(::CreatePen(PS_SOLID, 1, RGB(0xB9, 0xC6, 0xBF)));
+    guard::GdiObject brush(::CreateSolidBrush(::GetSysColor(COLOR_WINDOW)));
+    guard::Selected selPen(dc, pen.get());
+    guard::Selected selBrush(dc, brush.get());
+    ::RoundRect(dc, edit.left - 4, edit.top - 6, edit.right + 4, edit.bottom + 2, 5, 5);
+}
+
 void optionDlg::OnPaint(HDC dc) {
     if (InstallFlag != 1)
         Draw(dc, &m_picture, m_pictureX, m_pictureY, m_picture.GetWidth(), m_picture.GetHeight());
+    else
+        paintPathField(dc);
     guard::Selected sel(dc, m_font);
     ::SetTextColor(dc, m_text);
     int y = m_labelY;

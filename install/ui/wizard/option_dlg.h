@@ -37,6 +37,7 @@ private:
     void layoutLabel();
     void placeBox(kCheckButton& box, int x, int y);
     void browse();
+    void paintPathField(HDC dc);
 
     CxSkinButton m_browse;
     int m_browseX = 0, m_browseY = 0;
