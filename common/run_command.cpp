@@ -11,10 +11,12 @@
 
 namespace {
 
-bool FileExists(const std::wstring& path) {
+// A folder is found by the search too, but the shell would "open" it in an Explorer window (visible
+// whatever the show command says) and report that as a started program.
+bool ProgramFileExists(const std::wstring& path) {
     WIN32_FIND_DATAW data;
     guard::Find find(FindFirstFileW(path.c_str(), &data));
-    return static_cast<bool>(find);
+    return find && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::wstring DriveAndFolderOf(const std::wstring& path) {
@@ -30,7 +32,7 @@ int RunCommand(const std::wstring& workdir, const std::wstring& app, const std::
                unsigned char wait, RunCheck check) {
     if (app.empty())
         return -1;
-    if (check == RunCheck::RequireFile && !FileExists(app))
+    if (check == RunCheck::RequireFile && !ProgramFileExists(app))
         return -1;
 
     const std::wstring folder = workdir.empty() ? DriveAndFolderOf(app) : workdir;

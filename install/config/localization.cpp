@@ -109,7 +109,10 @@ void LoadLanguages() {
         return;
     do {
         const std::wstring file = data.cFileName;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || file.size() <= 4)
+        // The search also matches longer extensions through the short names ("en.luac" as EN~1.LUA):
+        // such a file is no language and would show as an empty entry in the language box.
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || file.size() <= 4 ||
+            _wcsicmp(file.c_str() + file.size() - 4, L".lua") != 0)
             continue;
         _LANGUAGE_ITEM_T item;
         item.code = file.substr(0, file.size() - 4);

@@ -47,6 +47,9 @@ protected:
 TEST_F(RunCommandTest, AProgramThatIsNotThereIsNotStarted) {
     EXPECT_EQ(-1, RunCommand(L"", L"", L"", 1));
     EXPECT_EQ(-1, RunCommand(L"", Join(folder_, L"missing.exe"), L"", 1));
+    // A folder is no program (a configuration value naming one must not open it in Explorer).
+    EXPECT_EQ(-1, RunCommand(L"", folder_, L"", 1));
+    EXPECT_EQ(-1, RunCommand(L"", SystemFolder(), L"", 0));
     // A bare name is only looked up in the current folder.
     wchar_t previous[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, previous);

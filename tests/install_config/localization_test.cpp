@@ -163,6 +163,19 @@ TEST_F(Localization, TheListIsTheReverseOfTheFolderOrderNamedInTheCurrentLanguag
     EXPECT_EQ(L"Chinois (traditionnel)", traditional);
 }
 
+TEST_F(Localization, OnlyScriptsNamedDotLuaAreLanguages) {
+    // The folder search for "*.lua" also finds longer extensions (through their short names).
+    ASSERT_TRUE(CopyFileW(Script(L"en").c_str(), (folder_ + L".\\localize\\en.luac").c_str(), FALSE));
+    ASSERT_TRUE(testsupport::WriteBytes(folder_ + L".\\localize\\readme.lua_", "not a script"));
+    ASSERT_TRUE(CopyFileW(Script(L"fr").c_str(), (folder_ + L".\\localize\\FR2.LUA").c_str(), FALSE));
+    Load(1, 0x0409);
+    std::vector<std::wstring> codes;
+    for (const _LANGUAGE_ITEM_T& item : LanguageList())
+        codes.push_back(item.code);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"FR2", L"cn", L"en", L"fr", L"ru", L"tr", L"zh_TW"}), codes);
+}
+
 TEST_F(Localization, SwitchingByDisplayNameChangesTheTexts) {
     Load(1, 0x0409);
     EXPECT_EQ(1, SwitchLanguage(L"Turkish"));

@@ -170,3 +170,73 @@ TEST(SplitString, KeepsEmptyElementsAndTrimsNothing) {
     SplitString(L"p;q", L';', appended, TRUE);
     EXPECT_EQ((std::vector<std::wstring>{L"kept", L"p", L"q"}), appended);
 }
+
+TEST(SampleConfiguration, DefinesEveryKeyPairedListsMatchAndColoursAreThreeNumbers) {
+    SetProgramFolderForTesting(testsupport::SampleFolder());
+    const wchar_t* const keys[] = {L"Current_Language",
+                                   L"SoftwareName",
+                                   L"DefaultInstallDir",
+                                   L"AppSubPath",
+                                   L"AppSubPathList",
+                                   L"GUID",
+                                   L"KEY",
+                                   L"AppVersion",
+                                   L"VKOFlag",
+                                   L"Publisher",
+                                   L"LinkIconPath",
+                                   L"AppFileName",
+                                   L"AppLinkName",
+                                   L"PowerOnLoadDisplayName",
+                                   L"PowerOnLoadFileName",
+                                   L"PowerOnLoadOldDisplayName",
+                                   L"VKOapkinstallName",
+                                   L"VKOapkInstallParams",
+                                   L"VKOapkUninstallParams",
+                                   L"AfterLoadApps",
+                                   L"KillAppParams",
+                                   L"DriverAppNameX86",
+                                   L"DriverAppNameX64",
+                                   L"DriverInstallParams",
+                                   L"DriverUninstallParams",
+                                   L"EjectDiskAppX86",
+                                   L"EjectDiskAppX64",
+                                   L"EjectDiskAppParams",
+                                   L"BackupFilesName",
+                                   L"TitleTextColor",
+                                   L"TextBGColor",
+                                   L"LabelTextHighColor",
+                                   L"ButtonTextHighColor",
+                                   L"TextNormalColor"};
+    for (const wchar_t* key : keys) {
+        std::wstring value;
+        EXPECT_GT(GetConfigs(value, key), 0) << testsupport::Narrow(key);
+    }
+
+    auto list = [](const wchar_t* key) {
+        std::wstring value;
+        GetConfigs(value, key);
+        std::vector<std::wstring> parts;
+        SplitString(value, L',', parts, TRUE);
+        return parts;
+    };
+    // Lists read in pairs must have as many elements as each other.
+    const std::pair<const wchar_t*, const wchar_t*> pairs[] = {
+        {L"DriverAppNameX86", L"DriverInstallParams"},       {L"DriverAppNameX64", L"DriverInstallParams"},
+        {L"DriverAppNameX86", L"DriverUninstallParams"},     {L"DriverAppNameX64", L"DriverUninstallParams"},
+        {L"PowerOnLoadDisplayName", L"PowerOnLoadFileName"}, {L"EjectDiskAppX86", L"EjectDiskAppParams"},
+        {L"EjectDiskAppX64", L"EjectDiskAppParams"},
+    };
+    for (const auto& p : pairs)
+        EXPECT_EQ(list(p.first).size(), list(p.second).size())
+            << testsupport::Narrow(p.first) << " / " << testsupport::Narrow(p.second);
+
+    for (const wchar_t* key : {L"TitleTextColor", L"TextBGColor", L"LabelTextHighColor",
+                               L"ButtonTextHighColor", L"TextNormalColor"}) {
+        const std::vector<std::wstring> parts = list(key);
+        ASSERT_EQ(3u, parts.size()) << testsupport::Narrow(key);
+        for (const std::wstring& part : parts) {
+            EXPECT_EQ(part.find_first_not_of(L"0123456789"), std::wstring::npos) << testsupport::Narrow(key);
+            EXPECT_LE(_wtoi(part.c_str()), 255) << testsupport::Narrow(key);
+        }
+    }
+}
