@@ -3,6 +3,7 @@
 #include "linkdial/api/data_connection.h"
 #include "linkdial/api/linkdial.h"
 #include "linkdial/api/manager.h"
+#include "linkdial/log/log.h"
 
 namespace {
 // The connection object of the current manager, or the result code that says why there is none.
@@ -21,6 +22,7 @@ VKOCBIDataConnectBase* FindConnection(int& result) {
 extern "C" {
 
 int VKOBI_CALL VKOBI_DeviceGetModems(int32_t* count, char (*names)[VKOBI_MODEM_NAME_SIZE]) {
+    VKO_ENTER("VKOBI_DeviceGetModems");
     VKOCBIManager* manager = VKOCBIManager::Current();
     if (!manager)
         return VKOBI_ERR_NOT_INIT;

@@ -180,6 +180,7 @@ VKOBI_CHECK_FIELD(VKOBI_ConnectParam, APN, 576);
 VKOBI_CHECK_FIELD(VKOBI_ConnectParam, AutoDNS, 680);
 VKOBI_CHECK_FIELD(VKOBI_ConnectParam, PreferredDNS, 684);
 VKOBI_CHECK_FIELD(VKOBI_ConnectParam, AlternateDNS, 749);
+VKOBI_CHECK_FIELD(VKOBI_ConnectParam, Padding1, 814);
 VKOBI_CHECK_FIELD(VKOBI_ConnectParam, AutoPDP, 816);
 VKOBI_CHECK_FIELD(VKOBI_ConnectParam, PdpAddress, 820);
 VKOBI_CHECK_FIELD(VKOBI_ConnectParam, PdpType, 888);
@@ -195,6 +196,7 @@ VKOBI_CHECK_FIELD(VKOBI_ConnectStatistics, sendRate, 28);
 VKOBI_CHECK_FIELD(VKOBI_ConnectStatistics, durationTime.hour, 32);
 VKOBI_CHECK_FIELD(VKOBI_ConnectStatistics, durationTime.minute, 36);
 VKOBI_CHECK_FIELD(VKOBI_ConnectStatistics, durationTime.second, 40);
+VKOBI_CHECK_FIELD(VKOBI_ConnectStatistics, Padding1, 44);
 
 static_assert(sizeof(VKOBI_ConnectInfo) == 520, "VKOBI_ConnectInfo size");
 VKOBI_CHECK_FIELD(VKOBI_ConnectInfo, IpAddress, 0);
@@ -208,6 +210,7 @@ VKOBI_CHECK_FIELD(VKOBI_APNInfo, CID, 0);
 VKOBI_CHECK_FIELD(VKOBI_APNInfo, PDPType, 4);
 VKOBI_CHECK_FIELD(VKOBI_APNInfo, APN, 8);
 VKOBI_CHECK_FIELD(VKOBI_APNInfo, PDPAddress, 109);
+VKOBI_CHECK_FIELD(VKOBI_APNInfo, Padding1, 174);
 
 static_assert(sizeof(VKOBI_ConnectRecord) == 280, "VKOBI_ConnectRecord size");
 VKOBI_CHECK_FIELD(VKOBI_ConnectRecord, RecordID, 0);
@@ -219,6 +222,7 @@ VKOBI_CHECK_FIELD(VKOBI_ConnectRecord, StartTime, 128);
 VKOBI_CHECK_FIELD(VKOBI_ConnectRecord, Duration, 136);
 VKOBI_CHECK_FIELD(VKOBI_ConnectRecord, Reserved1, 144);
 VKOBI_CHECK_FIELD(VKOBI_ConnectRecord, Reserved2, 272);
+VKOBI_CHECK_FIELD(VKOBI_ConnectRecord, Padding1, 276);
 
 static_assert(sizeof(VKOBI_StatisticsInfo) == 24, "VKOBI_StatisticsInfo size");
 VKOBI_CHECK_FIELD(VKOBI_StatisticsInfo, ReceiveTotal, 0);

@@ -178,6 +178,7 @@ int VKOCBIDataConnectBase::RasConnect(const VKOBI_ConnectParam& given) {
 
 void VKOCBIDataConnectBase::WriteConnectParamToLog(const VKODC_ConnectParas& p) {
     const char* label = LABEL("WriteConnectParamToLog");
+    VKO_ENTER(label);
     VKO_LOG(label, "***********Set Data Connect Paras Begin************");
     VKO_LOGF(label, "DeviceName: %s", p.DeviceName);
     VKO_LOGF(label, "APN: %s", p.APN);
@@ -363,6 +364,7 @@ void VKOCBIDataConnectBase::Run() {
 
 void VKOCBIDataConnectBase::__GetConnectStatistics() {
     const char* label = LABEL("__GetConnectStatistics");
+    VKO_ENTER(label);
     VKO_LOG(label, "Call DataGetConnectStatistics");
     VKODC_Statistics s;
     std::memset(&s, 0, sizeof s);

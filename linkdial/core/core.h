@@ -108,19 +108,48 @@ struct VKODC_APN {
     char PDPAddress[32];
 };
 
-static_assert(offsetof(VKODC_ConnectParas, PdpType) == 552 &&
-                  offsetof(VKODC_ConnectParas, ManuSetDNS) == 564 &&
-                  offsetof(VKODC_ConnectParas, PdpAddress) == 696 &&
-                  offsetof(VKODC_ConnectParas, DnsNegotiation) == 860 && sizeof(VKODC_ConnectParas) == 864,
-              "VKODC_ConnectParas layout");
-static_assert(offsetof(VKODC_Statistics, bytesRecRate) == 16 && offsetof(VKODC_Statistics, seconds) == 36 &&
-                  sizeof(VKODC_Statistics) == 40,
-              "VKODC_Statistics layout");
-static_assert(offsetof(VKODC_IPInfo, AlternateDNS) == 192 && sizeof(VKODC_IPInfo) == 256,
-              "VKODC_IPInfo layout");
-static_assert(offsetof(VKODC_APN, APN) == 8 && offsetof(VKODC_APN, PDPAddress) == 109 &&
-                  sizeof(VKODC_APN) == 144,
-              "VKODC_APN layout");
+// The two layers are built together, but the layouts are kept identical on both targets all the same.
+#define VKODC_CHECK_FIELD(type, field, offset)                                                               \
+    static_assert(offsetof(type, field) == (offset), #type "." #field)
+VKODC_CHECK_FIELD(VKODC_ConnectParas, DeviceName, 0);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, APN, 128);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, PhoneNumber, 229);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, UserName, 293);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, PassWord, 421);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, PdpType, 552);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, AuthType, 556);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, MTU, 560);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, ManuSetDNS, 564);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, PreferredDNS, 565);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, AlternateDNS, 630);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, ManuSetPDP, 695);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, PdpAddress, 696);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, ManuSetNBNS, 728);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, PreferredNBNS, 729);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, AlternateNBNS, 794);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, NbnsEnabled, 859);
+VKODC_CHECK_FIELD(VKODC_ConnectParas, DnsNegotiation, 860);
+static_assert(sizeof(VKODC_ConnectParas) == 864, "VKODC_ConnectParas size");
+VKODC_CHECK_FIELD(VKODC_Statistics, bytesXmited, 0);
+VKODC_CHECK_FIELD(VKODC_Statistics, bytesRcved, 8);
+VKODC_CHECK_FIELD(VKODC_Statistics, bytesRecRate, 16);
+VKODC_CHECK_FIELD(VKODC_Statistics, bytesSendRate, 20);
+VKODC_CHECK_FIELD(VKODC_Statistics, elapsedMilliseconds, 24);
+VKODC_CHECK_FIELD(VKODC_Statistics, hours, 28);
+VKODC_CHECK_FIELD(VKODC_Statistics, minutes, 32);
+VKODC_CHECK_FIELD(VKODC_Statistics, seconds, 36);
+static_assert(sizeof(VKODC_Statistics) == 40, "VKODC_Statistics size");
+VKODC_CHECK_FIELD(VKODC_IPInfo, IpAddress, 0);
+VKODC_CHECK_FIELD(VKODC_IPInfo, Gateway, 64);
+VKODC_CHECK_FIELD(VKODC_IPInfo, PreferredDNS, 128);
+VKODC_CHECK_FIELD(VKODC_IPInfo, AlternateDNS, 192);
+static_assert(sizeof(VKODC_IPInfo) == 256, "VKODC_IPInfo size");
+VKODC_CHECK_FIELD(VKODC_APN, CID, 0);
+VKODC_CHECK_FIELD(VKODC_APN, PDPType, 4);
+VKODC_CHECK_FIELD(VKODC_APN, APN, 8);
+VKODC_CHECK_FIELD(VKODC_APN, PDPAddress, 109);
+static_assert(sizeof(VKODC_APN) == 144, "VKODC_APN size");
+#undef VKODC_CHECK_FIELD
 
 // The connection parameter set the device control keeps (copied from VKODC_ConnectParas).
 struct VKOCConnectParaSet {

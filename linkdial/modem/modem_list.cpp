@@ -75,7 +75,7 @@ std::vector<std::string> modem::PresentModems() {
             continue;
         std::vector<DWORD> storage(required / sizeof(DWORD) + 2, 0); // size plus one byte, DWORD aligned
         auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(storage.data());
-        detail->cbSize = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) + sizeof(WCHAR);
+        detail->cbSize = modem::kDetailHeaderSize;
         SP_DEVINFO_DATA device;
         std::memset(&device, 0, sizeof device);
         device.cbSize = sizeof device;

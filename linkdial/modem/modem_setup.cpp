@@ -60,7 +60,6 @@ SetupApi& Default() {
 }
 
 const HDEVINFO kStandInSet = reinterpret_cast<HDEVINFO>(static_cast<uintptr_t>(0x4D0D));
-constexpr DWORD kDetailHeader = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) + sizeof(WCHAR);
 
 } // namespace
 
@@ -113,7 +112,7 @@ BOOL StandIn::GetDeviceInterfaceDetail(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* d
         ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    if (detail->cbSize != kDetailHeader) {
+    if (detail->cbSize != kDetailHeaderSize) {
         ::SetLastError(ERROR_INVALID_USER_BUFFER);
         return FALSE;
     }

@@ -12,6 +12,11 @@
 
 namespace modem {
 
+// The size field of an interface detail is the size of its header as the system's own declaration packs
+// it: 6 bytes on 32-bit Windows, 8 on 64-bit (which refuses anything else).
+constexpr DWORD kDetailHeaderSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+static_assert(kDetailHeaderSize == (sizeof(void*) == 8 ? 8 : 6), "interface detail header");
+
 class SetupApi {
 public:
     virtual ~SetupApi() = default;

@@ -117,6 +117,11 @@ int StandIn::DialCount() {
     return dials_;
 }
 
+std::vector<DWORD> StandIn::DialWaitRequests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dialWaits_;
+}
+
 int StandIn::HangUpCount() {
     std::lock_guard<std::mutex> lock(mutex_);
     return hangUps_;
@@ -445,6 +450,7 @@ DWORD StandIn::GetErrorString(UINT error, wchar_t* text, DWORD chars) {
 
 DWORD StandIn::DialWaitLimit(DWORD requestedMs) {
     std::lock_guard<std::mutex> lock(mutex_);
+    dialWaits_.push_back(requestedMs);
     return std::min(requestedMs, script_.dialWaitMs);
 }
 

@@ -64,6 +64,8 @@ public:
     // Waits (bounded) for the current dial's notifier thread to finish.
     void WaitDialThread();
     int DialCount();
+    // The wait each dial asked for before it began waiting for its end (only the script shortens it).
+    std::vector<DWORD> DialWaitRequests();
     int HangUpCount();
     bool HasEntry(const std::wstring& name, Entry* out = nullptr);
     bool LastDialParams(DialParams* out);
@@ -115,6 +117,7 @@ private:
     bool dialRunning_ = false;
     int dials_ = 0;
     int hangUps_ = 0;
+    std::vector<DWORD> dialWaits_;
     bool closing_ = false;
     std::thread dialThread_;
     std::mutex threadMutex_;

@@ -80,6 +80,10 @@ TEST_F(Lifecycle, EveryExportAnswersNotInitWithoutManager) {
     ASSERT_EQ(VKOBI_Uninit(), VKOBI_OK);
     for (auto& [name, call] : ExportsButInit())
         EXPECT_EQ(call(), VKOBI_ERR_NOT_INIT) << name << " after VKOBI_Uninit";
+    // The modem export says it was entered, also when it has no manager to go to.
+    std::vector<std::string> lines = collector.Lines();
+    EXPECT_EQ(Count(lines, "  Corekit[VKOBI_DeviceGetModems:"), 2u);
+    EXPECT_EQ(Count(lines, "  Corekit[VKOBI_Uninit:"), 2u + 2u); // Enter twice refused, Enter and Leave once
 }
 
 TEST_F(Lifecycle, WithManagerNullPointersAndWrongStatesAreRefused) {
@@ -106,6 +110,15 @@ TEST_F(Lifecycle, WithManagerNullPointersAndWrongStatesAreRefused) {
          VKOBI_ERR_INVALID_PARAM},
         {"DataGetStatisticsInfo(null)", [] { return VKOBI_DataGetStatisticsInfo(-1, -1, 0, nullptr); },
          VKOBI_ERR_INVALID_PARAM},
+        {"DeviceGetModems(null count)", [] { return VKOBI_DeviceGetModems(nullptr, nullptr); },
+         VKOBI_ERR_INVALID_PARAM},
+        {"DataSetConnectRecord(count 0)", [] { return VKOBI_DataSetConnectRecord(0, nullptr); },
+         VKOBI_ERR_INVALID_PARAM},
+        // No record store in this application folder: deletions fail, queries find nothing.
+        {"DataDeleteConnectRecord without a store", [] { return VKOBI_DataDeleteConnectRecord(-1); },
+         VKOBI_ERR_DB},
+        {"DataDeleteConnectRecord(7) without a store", [] { return VKOBI_DataDeleteConnectRecord(7); },
+         VKOBI_ERR_DB},
         // Idle: nothing to end, no statistics or addresses.
         {"DataDisConnect while idle", [] { return VKOBI_DataDisConnect(); }, VKOBI_ERR_FAILED},
         {"DataGetConnectStatistics while idle", [&] { return VKOBI_DataGetConnectStatistics(&statistics); },

@@ -214,6 +214,8 @@ TEST_F(LinkdialTest, DialThatNeverCompletesGivesUpAtTheDialTimeLimit) {
     ASSERT_EQ(VKOBI_DataConnect(VKOBI_CONNECT_TYPE_DIALUP, &p), VKOBI_OK);
     ASSERT_TRUE(StateLog::Get().WaitFor(VKOBI_DATA_STATE_IDLE, VKOBI_DATA_REASON_CONNECT_FAILED, 5000));
     EXPECT_EQ(ras_.LiveConnections(), 0u);
+    // The library itself asks for the full 150 s; only the stand-in's answer made the wait short.
+    EXPECT_EQ(ras_.DialWaitRequests(), std::vector<DWORD>{150000});
 }
 
 TEST_F(LinkdialTest, BusyCoreIsRetriedForAboutTwoSeconds) {
@@ -229,12 +231,26 @@ TEST_F(LinkdialTest, BusyCoreIsRetriedForAboutTwoSeconds) {
     ASSERT_EQ(DataSetConnectParas(&paras), VKODC_OK);
     ASSERT_EQ(VKODC_AsynRequest(VKODC_Request_PppConnect), VKODC_OK);
 
+    UdpListener listener;
+    PointLogChannelAt(TEST_TEMP_DIR, listener.Port());
     VKOBI_ConnectParam p = DefaultParam();
-    const DWORD begin = ::GetTickCount();
     EXPECT_EQ(VKOBI_DataConnect(VKOBI_CONNECT_TYPE_DIALUP, &p), VKOBI_ERR_BUSY);
-    const DWORD spent = ::GetTickCount() - begin;
-    EXPECT_GE(spent, 1600u);
     EXPECT_TRUE(StateLog::Get().Snapshot().empty());
+    // The core was asked ten times in all, 200 ms apart, before the busy answer stood.
+    std::vector<std::string> lines = listener.Lines(300);
+    VKOLog_Teardown();
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) {
+                      return l.find("  VKOLogTrace:   DLL *************  DataSetConnectParas  begin \n") !=
+                             std::string::npos;
+                  }),
+              10);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find("]: Call VKODC_Request_PppConnect") != std::string::npos;
+                            }),
+              0);
 
     // A query made while the core is still busy succeeds once the busy dial has given up (at 3 s).
     VKOBI_APNInfo apn;
@@ -360,4 +376,99 @@ TEST_F(LinkdialTest, SetApnIsAcceptedAndGetApnReportsTheCoresEmptyApn) {
     EXPECT_EQ(out.CID, 0);
     EXPECT_STREQ(out.PDPAddress, "");
     EXPECT_EQ(VKOBI_DataGetAPN(nullptr), VKOBI_ERR_INVALID_PARAM);
+}
+
+TEST_F(LinkdialTest, ConnectParameterLinesAreThoseOfTheSystemWithAFixedMask) {
+    // Every password, whatever its length, is written as the same run of asterisks; every other line
+    // is written as it is, in its place.
+    const std::string passwords[] = {"s3cret-pass", "", "p", std::string(127, 'q')};
+    for (const std::string& password : passwords) {
+        SCOPED_TRACE(password.size());
+        StateLog::Get().Clear();
+        UdpListener listener;
+        PointLogChannelAt(TEST_TEMP_DIR, listener.Port());
+        VKOBI_ConnectParam p = DefaultParam();
+        std::memcpy(p.PassWord, password.c_str(), password.size() + 1);
+        ASSERT_EQ(VKOBI_DataConnect(VKOBI_CONNECT_TYPE_DIALUP, &p), VKOBI_OK);
+        ASSERT_TRUE(StateLog::Get().WaitFor(VKOBI_DATA_STATE_CONNECTED));
+        std::vector<std::string> lines = listener.Lines(300);
+        VKOLog_Teardown();
+
+        std::vector<std::string> got;
+        for (const std::string& l : lines) {
+            if (l.find("  Corekit[VKOCBIDataConnectBase::WriteConnectParamToLog:") == std::string::npos)
+                continue;
+            const size_t at = l.find("]: ");
+            got.push_back(l.substr(at + 3, l.size() - at - 4));
+            if (password.size() > 3) { // shorter ones occur in ordinary words
+                EXPECT_EQ(l.find(password), std::string::npos) << l;
+            }
+        }
+        const std::vector<std::string> want = {
+            "Enter",
+            "***********Set Data Connect Paras Begin************",
+            "DeviceName: USB Modem",
+            "APN: internet",
+            "PhoneNumber: *99#",
+            "UserName: user",
+            "PassWord: ********",
+            "PdpType: 0",
+            "AuthType: 1",
+            "MTU: 1500",
+            "ManuSetDNS: 0",
+            "PreferredDNS: 8.8.8.8",
+            "AlternateDNS: 8.8.4.4",
+            "ManuSetPDP: 0",
+            "PdpAddress: ",
+            "ManuSetNBNS: 0",
+            "PreferredNBNS: ",
+            "AlternateNBNS: ",
+            "NbnsEnabled: 0",
+            "DnsNegotiation: 0",
+            "********Set Data Connect Paras End********",
+        };
+        EXPECT_EQ(got, want);
+        ras::DialParams d;
+        ASSERT_TRUE(ras_.LastDialParams(&d));
+        EXPECT_EQ(Utf8(d.szPassword), password) << "RAS itself gets the password as given";
+        ASSERT_EQ(VKOBI_DataDisConnect(), VKOBI_OK);
+        ASSERT_TRUE(StateLog::Get().WaitFor(VKOBI_DATA_STATE_IDLE, VKOBI_DATA_REASON_DISCONNECTED));
+    }
+}
+
+TEST_F(LinkdialTest, DisconnectRefusedByRas) {
+    struct Case {
+        const char* name;
+        bool linkGone; // the network dropped the link unnoticed before the refused hang-up
+        std::vector<std::pair<int, int>> changes;
+        int recordsAdded;
+    } cases[] = {
+        {"link still up", false, {{1, 0}, {2, 0}, {3, 0}, {2, 3}}, 0},
+        {"link gone", true, {{1, 0}, {2, 0}, {3, 0}, {0, 2}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateLog::Get().Clear();
+        ras::StandInScript s;
+        s.hangUpAnswers = {5};     // access denied: the first hang-up is refused
+        s.notificationAnswer = 87; // no link monitor, so only the failed disconnect finds the loss
+        ras_.SetScript(s);
+        const int before = RecordCount();
+        ConnectAndWait(); // the state check's third tick is seconds away; all below happens before it
+        if (c.linkGone) {
+            ASSERT_TRUE(ras_.DropLink());
+        }
+        ASSERT_EQ(VKOBI_DataDisConnect(), VKOBI_OK);
+        const auto& last = c.changes.back();
+        ASSERT_TRUE(StateLog::Get().WaitFor(last.first, last.second));
+        ExpectSequence(StateLog::Get().Snapshot(), c.changes);
+        EXPECT_EQ(RecordCount(), before + c.recordsAdded);
+        if (!c.linkGone) {
+            // Still connected: a second disconnect goes through.
+            ASSERT_EQ(VKOBI_DataDisConnect(), VKOBI_OK);
+            ASSERT_TRUE(StateLog::Get().WaitFor(VKOBI_DATA_STATE_IDLE, VKOBI_DATA_REASON_DISCONNECTED));
+            EXPECT_EQ(RecordCount(), before + 1);
+        }
+        EXPECT_EQ(ras_.LiveConnections(), 0u);
+    }
 }

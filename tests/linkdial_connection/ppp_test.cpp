@@ -106,9 +106,8 @@ TEST_F(PppTest, RefusalsAndParameterChecks) {
     s.dialReturn = 633;
     s.dialReturnsHandle = false;
     ras_.SetScript(s);
-    const DWORD begin = ::GetTickCount();
     EXPECT_EQ(Comp().Connect(Paras()), VKODC_ERROR_RAS);
-    EXPECT_LT(::GetTickCount() - begin, 5000u);
+    EXPECT_TRUE(ras_.DialWaitRequests().empty()) << "no wait for a notification that never comes";
     std::string text;
     EXPECT_EQ(control_->Pack().PppService().LastErrorText(text), 633);
     EXPECT_NE(text.find("already in use"), std::string::npos);
@@ -118,6 +117,7 @@ TEST_F(PppTest, RefusalsAndParameterChecks) {
     ras_.SetScript(s);
     EXPECT_EQ(Comp().Connect(Paras()), VKODC_ERROR_RAS);
     EXPECT_EQ(ras_.LiveConnections(), 0u);
+    EXPECT_TRUE(ras_.DialWaitRequests().empty());
 }
 
 TEST_F(PppTest, StatisticsRatesAndElapsedTime) {
