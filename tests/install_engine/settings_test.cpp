@@ -3,8 +3,11 @@
 
 #include "install/app/run_state.h"
 #include "install/config/localization.h"
+#include "install/engine/settings_files.h"
 
 #include <shlobj.h>
+
+#include <algorithm>
 
 using namespace enginetest;
 
@@ -72,6 +75,7 @@ TEST_F(SettingsFiles, XmlItemsThatCannotBeSetLeaveTheFileAlone) {
         {"<Config_GUI><WebVideo>1</WebVideo></Config_GUI>", L"WebApp"},    // missing element
         {"<Other><WebApp>1</WebApp></Other>", L"WebApp"},                  // wrong root
         {"<Config_GUI><WebApp>1</WebApp>", L"WebApp"},                     // malformed
+        {"<Config_GUI><WebApp>1</WebApp>\xF0", L"WebApp"},                 // cut inside a UTF-8 character
     };
     for (const Case& c : cases) {
         WriteBytes(file, c.xml);
@@ -80,6 +84,59 @@ TEST_F(SettingsFiles, XmlItemsThatCannotBeSetLeaveTheFileAlone) {
     }
     EXPECT_FALSE(SetXmlFileItemtext(scratch_ + L"missing.xml", L"0", L"WebApp"));
     EXPECT_FALSE(FileExists(scratch_ + L"missing.xml"));
+}
+
+std::string Repeated(const char* text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// The XML library recurses once per element it enters: a file nested deeper than the stack allows must
+// be refused before it parses, like a file that does not load, while the deepest nesting the '<' limit
+// still lets through parses and is edited.
+TEST_F(SettingsFiles, DeeplyNestedXmlIsRefusedWithoutHarm) {
+    const std::wstring file = scratch_ + L"GUICfg.xml";
+    // Three '<' before the nesting and one after it; each nested level takes two.
+    auto nested = [](size_t levels, const char* extra) {
+        return "<Config_GUI><WebApp>1</WebApp>" + Repeated("<a>", levels) + extra + Repeated("</a>", levels) +
+               "</Config_GUI>";
+    };
+    const size_t deepest = (kMaxSettingsXmlMarkup - 4) / 2;
+    const struct {
+        const char* name;
+        std::string xml;
+        bool edited;
+    } cases[] = {
+        {"at the '<' limit", nested(deepest, ""), true},
+        {"one '<' over the limit", nested(deepest, "<b/>"), false},
+        {"100000 levels", nested(100000, ""), false},
+        {"100000 levels, unclosed", "<Config_GUI><WebApp>1</WebApp>" + Repeated("<a>", 100000), false},
+        {"larger than a settings file", nested(1, "") + std::string(kMaxSettingsXmlBytes, ' '), false},
+    };
+    auto markup = [](const std::string& xml) {
+        return static_cast<size_t>(std::count(xml.begin(), xml.end(), '<'));
+    };
+    ASSERT_EQ(kMaxSettingsXmlMarkup, markup(cases[0].xml));
+    ASSERT_EQ(kMaxSettingsXmlMarkup + 1, markup(cases[1].xml));
+    for (const auto& c : cases) {
+        WriteBytes(file, c.xml);
+        EXPECT_EQ(c.edited, SetXmlFileItemtext(file, L"0", L"WebApp") != FALSE) << c.name;
+        if (c.edited)
+            EXPECT_EQ("0", XmlText(file, "WebApp")) << c.name;
+        else
+            EXPECT_TRUE(c.xml == ReadBytes(file)) << c.name << ": the file was changed";
+        EXPECT_FALSE(FileExists(file + L".new")) << c.name;
+    }
+
+    // In the installation step the refused file is skipped like any file that does not load.
+    SetCurrentLanguageForTesting(L"cn");
+    InstallEngine& engine = Prepared();
+    WriteBytes(Gui(), cases[2].xml);
+    EXPECT_TRUE(engine.Change_configs());
+    EXPECT_TRUE(cases[2].xml == ReadBytes(Gui())) << "the file was changed";
+    EXPECT_EQ(L"CHINESE", IniValue(root_ + L"RunEnv\\Init-Language.ini", L"Localize", L"Language"));
 }
 
 TEST_F(SettingsFiles, XmlItemIsReplacedInPlaceAlsoUnderANonAnsiFolder) {
