@@ -16,6 +16,14 @@ function(to_wine_path out path)
     set(${out} "Z:${win}" PARENT_SCOPE)
 endfunction()
 
+# Under Wine a program that overflows its stack can end with exit code 0 before gtest reported anything,
+# so the exit code alone would pass a run that died halfway: a run passes only with gtest's closing
+# summary and no failure in it.
+function(gtest_summary_required)
+    set_tests_properties(${ARGN} PROPERTIES
+        PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]" FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+endfunction()
+
 # companion_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [DEPENDS targets...] [ENVIRONMENT VAR=value...])
 # One gtest program = one ctest entry, run under Wine with a time-out so a hang fails instead of stalling.
 function(companion_test name)
@@ -37,6 +45,7 @@ function(companion_test name)
     endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    gtest_summary_required(${name})
     if(T_ENVIRONMENT)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
     endif()
