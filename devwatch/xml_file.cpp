@@ -1,18 +1,16 @@
 #include "devwatch/xml_file.h"
 
 #include "common/scope_guards.h"
+#include "common/xml_text.h"
 #include "devwatch/log_line.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace devwatch {
 namespace {
-
-constexpr size_t kParserOverrun = 4; // longest UTF-8 sequence
 
 // Index just past the first `end` at or after `from`, or the text's end.
 size_t SkipPast(const std::string& text, size_t from, const char* end) {
@@ -59,38 +57,6 @@ Tag SkipTag(const std::string& text, size_t from) {
     return {text.size(), false};
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content) {
-    guard::Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return false;
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > static_cast<LONGLONG>(kMaxXmlFileBytes))
-        return false;
-    content.assign(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD got = 0;
-    if (!content.empty() &&
-        !ReadFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &got, nullptr))
-        return false;
-    content.resize(got);
-    return true;
-}
-
-// Line ends as the XML library's own file loader leaves them: CR LF and lone CR become LF.
-void NormalizeLineEnds(std::string& text) {
-    size_t out = 0;
-    for (size_t in = 0; in < text.size(); ++in) {
-        if (text[in] == '\r') {
-            text[out++] = '\n';
-            if (in + 1 < text.size() && text[in + 1] == '\n')
-                ++in;
-        } else {
-            text[out++] = text[in];
-        }
-    }
-    text.resize(out);
-}
-
 } // namespace
 
 int XmlNestingDepth(const std::string& text, int stopAbove) {
@@ -132,14 +98,14 @@ bool LoadXmlFile(TiXmlDocument& doc, const std::string& path) {
     // The text checked is the text parsed: opening the file a second time for the parser would let a
     // file rewritten in between reach it unchecked.
     std::string content;
-    bool ok = !path.empty() && ReadWholeFile(path, content) &&
-              static_cast<size_t>(std::count(content.begin(), content.end(), '<')) <= kMaxXmlMarkup &&
-              XmlNestingDepth(content, kMaxXmlNesting) <= kMaxXmlNesting;
+    bool ok = false;
+    if (!path.empty()) {
+        guard::Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ok = file && xmltext::ReadSettingsText(file.get(), content) &&
+             XmlNestingDepth(content, kMaxXmlNesting) <= kMaxXmlNesting;
+    }
     if (ok) {
-        NormalizeLineEnds(content);
-        // The parser steps over a UTF-8 character by the length its first byte announces, also when the
-        // text ends in the middle of one; zeros behind the text keep every such step inside the buffer.
-        content.append(kParserOverrun, '\0');
         doc.Parse(content.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
         ok = !doc.Error();
     }

@@ -7,6 +7,8 @@
 // values can make the two disagree), so the count is the limit that keeps the stack safe.
 #pragma once
 
+#include "common/xml_text.h"
+
 #include <tinyxml.h>
 
 #include <cstddef>
@@ -14,9 +16,9 @@
 
 namespace devwatch {
 
-constexpr unsigned long kMaxXmlFileBytes = 4ul << 20;
+constexpr unsigned long kMaxXmlFileBytes = xmltext::kMaxBytes;
 constexpr int kMaxXmlNesting = 200;
-constexpr size_t kMaxXmlMarkup = 2048; // '<' characters in one file (about a thousand elements)
+constexpr size_t kMaxXmlMarkup = xmltext::kMaxMarkup;
 
 // Loads `path` (an 8-bit path in the ANSI code page) into `doc`; false, with "LoadFile Fail" logged,
 // when it is missing, refused or malformed. `doc` is then empty.

@@ -10,19 +10,17 @@
 #include "install/engine/settings_files.h"
 #include "common/scope_guards.h"
 #include "common/trace_line.h"
+#include "common/xml_text.h"
 
 #include <shlobj.h>
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 
 namespace {
 
 const wchar_t kGuiSettings[] = L"RunEnv\\PlugIn\\PlugXParvel_GUI\\ConfigFiles\\GUICfg.xml";
-
-constexpr size_t kParserOverrun = 4; // longest UTF-8 sequence
 
 std::wstring ConfigValue(const wchar_t* key) {
     std::wstring value;
@@ -51,58 +49,15 @@ bool BackupNamesUsable() {
     return IsPlainName(ConfigValue(L"SoftwareName")) && IsPlainName(ConfigValue(L"BackupFilesName"));
 }
 
-struct FileCloser {
-    void operator()(FILE* file) const {
-        if (file)
-            fclose(file);
-    }
-};
-
-// The whole file by its wide name (a narrow name would miss folders outside the ANSI code page); false
-// when it cannot be read or is too large to be a settings file.
-bool ReadSettingsFile(const std::wstring& path, std::string& content) {
+// Loads a settings file into `document` by its wide name (a narrow name would miss folders outside the
+// ANSI code page), refusing what would take the parser's recursion beyond the stack; a refused file
+// counts as one that failed to load.
+bool LoadSettingsXml(TiXmlDocument& document, const std::wstring& path) {
     guard::Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return false;
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > static_cast<LONGLONG>(kMaxSettingsXmlBytes))
-        return false;
-    content.assign(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD got = 0;
-    if (!content.empty() &&
-        !ReadFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &got, nullptr))
-        return false;
-    content.resize(got);
-    return true;
-}
-
-// Line ends as the XML library's own file loader leaves them: CR LF and lone CR become LF.
-void NormalizeLineEnds(std::string& text) {
-    size_t out = 0;
-    for (size_t in = 0; in < text.size(); ++in) {
-        if (text[in] == '\r') {
-            text[out++] = '\n';
-            if (in + 1 < text.size() && text[in + 1] == '\n')
-                ++in;
-        } else {
-            text[out++] = text[in];
-        }
-    }
-    text.resize(out);
-}
-
-// Loads a settings file into `document`, refusing what would take the parser's recursion beyond the
-// stack; a refused file counts as one that failed to load.
-bool LoadSettingsXml(TiXmlDocument& document, const std::wstring& path) {
     std::string content;
-    if (!ReadSettingsFile(path, content) ||
-        static_cast<size_t>(std::count(content.begin(), content.end(), '<')) > kMaxSettingsXmlMarkup)
+    if (!file || !xmltext::ReadSettingsText(file.get(), content))
         return false;
-    NormalizeLineEnds(content);
-    // The parser steps over a UTF-8 character by the length its first byte announces, also when the
-    // text ends in the middle of one; zeros behind the text keep every such step inside the buffer.
-    content.append(kParserOverrun, '\0');
     document.Parse(content.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     return !document.Error();
 }
