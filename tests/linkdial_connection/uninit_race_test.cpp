@@ -2,6 +2,7 @@
 // running inside the connection object: the tear-down must wait for it or leave the destruction to the
 // last one out, never free the object under it, and never hang, also when called from the callback.
 #include <atomic>
+#include <string>
 
 #include "tests/linkdial_connection/linkdial_fixture.h"
 
@@ -39,12 +40,15 @@ struct Hook {
     std::atomic<bool> fired{false};
     std::atomic<bool> left{false};
     std::atomic<int> uninitResult{-1};
+    std::atomic<int> initResult{-1}; // of a VKOBI_Init right after the VKOBI_Uninit in the callback
+    std::string appPath;
     HANDLE entered = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
     void Arm(int s, int r, bool inside, DWORD linger) {
         fired = false;
         left = false;
         uninitResult = -1;
+        initResult = -1;
         ::ResetEvent(entered);
         uninitInside = inside;
         lingerMs = linger;
@@ -68,8 +72,10 @@ void VKOBI_CALL HookCallback(int type, void* data) {
         h.fired.exchange(true))
         return;
     ::SetEvent(h.entered);
-    if (h.uninitInside)
+    if (h.uninitInside) {
         h.uninitResult = VKOBI_Uninit();
+        h.initResult = VKOBI_Init(&HookCallback, h.appPath.c_str());
+    }
     if (h.lingerMs)
         ::Sleep(h.lingerMs);
     h.left = true;
@@ -80,6 +86,7 @@ protected:
     void SetUp() override {
         LinkdialTest::SetUp();
         TheHook().state = -1;
+        TheHook().appPath = AppPath();
         ASSERT_EQ(VKOBI_Uninit(), VKOBI_OK);
         ASSERT_EQ(VKOBI_Init(&HookCallback, AppPath().c_str()), VKOBI_OK);
     }
@@ -173,6 +180,8 @@ TEST_F(UninitRaceTest, UninitFromInsideTheCallbackOnEachReportingThread) {
         ASSERT_EQ(::WaitForSingleObject(h.entered, 10000), WAIT_OBJECT_0);
         ASSERT_TRUE(Eventually([&] { return h.left.load(); }, 30000)) << "VKOBI_Uninit hung in the callback";
         EXPECT_EQ(h.uninitResult.load(), VKOBI_OK);
+        // The old manager waits for this very callback to end before it goes: a new one cannot start yet.
+        EXPECT_EQ(h.initResult.load(), VKOBI_ERR_ALREADY_INIT);
         EXPECT_EQ(VKOBI_DataDisConnect(), VKOBI_ERR_NOT_INIT);
     }
     ExpectUsableAgain();
