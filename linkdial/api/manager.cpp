@@ -59,8 +59,7 @@ VKOCBIManager* VKOCBIManager::Retire() {
 
 void VKOCBIManager::Dispose(VKOCBIManager* manager) {
     const char* label = "VKOCBIManager::Dispose";
-    if (t_uses == 0 && manager->usersGone_ &&
-        ::WaitForSingleObject(manager->usersGone_, kUsesGoneWaitMs) == WAIT_OBJECT_0) {
+    if (t_uses == 0 && manager->WaitUsesGone(kUsesGoneWaitMs)) {
         delete manager;
         return;
     }
@@ -96,8 +95,7 @@ void VKOCBIManager::Dispose(VKOCBIManager* manager) {
 DWORD WINAPI VKOCBIManager::DisposeThread(LPVOID param) {
     DisposeJob job = *static_cast<DisposeJob*>(param);
     delete static_cast<DisposeJob*>(param);
-    if (job.manager->usersGone_)
-        ::WaitForSingleObject(job.manager->usersGone_, INFINITE);
+    job.manager->WaitUsesGone(INFINITE);
     delete job.manager;
     {
         VKOCLockGuard hold(UseLock());
@@ -106,6 +104,22 @@ DWORD WINAPI VKOCBIManager::DisposeThread(LPVOID param) {
     if (job.pinned)
         ::FreeLibraryAndExitThread(job.pinned, 0);
     return 0;
+}
+
+bool VKOCBIManager::WaitUsesGone(DWORD ms) {
+    if (usersGone_)
+        return ::WaitForSingleObject(usersGone_, ms) == WAIT_OBJECT_0;
+    const DWORD begin = ::GetTickCount(); // without its event: looked at every 20 ms
+    for (;;) {
+        {
+            VKOCLockGuard hold(UseLock());
+            if (users_ == 0)
+                return true;
+        }
+        if (ms != INFINITE && ::GetTickCount() - begin >= ms)
+            return false;
+        ::Sleep(20);
+    }
 }
 
 bool VKOCBIManager::WaitForDisposals() {

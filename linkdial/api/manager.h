@@ -68,6 +68,8 @@ private:
     // callback, which must not wait for itself).
     static void Dispose(VKOCBIManager* manager);
     static DWORD WINAPI DisposeThread(LPVOID param);
+    // Waits until a retired manager has no use left; false when the time ran out first.
+    bool WaitUsesGone(DWORD ms);
     // Waits (bounded) until no earlier manager is still being destroyed on a thread of its own: the two
     // would share the record store, which the old one closes as it goes. False when one still is, or
     // when the caller holds a use (that manager's destruction may be waiting for this very caller).
