@@ -49,6 +49,12 @@ extern "C" int VKOBI_CALL VKOBI_Init(VKOBI_Callback callback, const char* appPat
         return VKOBI_ERR_ALREADY_INIT;
     if (!callback)
         return VKOBI_ERR_INVALID_PARAM;
+    // A manager torn down from inside its own callback (or while a completion lingered) may still be
+    // on its way out.
+    if (!VKOCBIManager::WaitForDisposals()) {
+        VKO_LOG(label, "Previous Manager Still Destroying");
+        return VKOBI_ERR_ALREADY_INIT;
+    }
 
     VKO_LOG(label, "Creat VKOCBIManager");
     auto* manager = new (std::nothrow) VKOCBIManager;
@@ -77,12 +83,12 @@ extern "C" int VKOBI_CALL VKOBI_Init(VKOBI_Callback callback, const char* appPat
 
 extern "C" int VKOBI_CALL VKOBI_Uninit(void) {
     VKO_ENTER("VKOBI_Uninit");
-    VKOCBIManager* manager = VKOCBIManager::Current();
+    // Forgotten first: completions that arrive while the manager goes find no manager and do nothing;
+    // the ones already inside it finish before it is destroyed.
+    VKOCBIManager* manager = VKOCBIManager::Retire();
     if (!manager)
         return VKOBI_ERR_NOT_INIT;
-    // Forgotten first: completions that arrive while the manager goes find no manager and do nothing.
-    VKOCBIManager::SetCurrent(nullptr);
-    delete manager;
+    VKOCBIManager::Dispose(manager);
     VKO_LEAVE("VKOBI_Uninit");
     return VKOBI_OK;
 }

@@ -1,6 +1,10 @@
 // The process-wide manager the exports reach through: created by VKOBI_Init, destroyed by VKOBI_Uninit.
 // It owns the record store, the connection object, the state record, the power-monitor record and an
 // idle thread of its own, and delivers state changes to the application's callback.
+//
+// Core completions, state-check ticks, power events and export calls arrive on threads of their own at
+// any time; each holds a VKOCBIManagerUse while it works in the manager or its connection object, and
+// VKOBI_Uninit destroys a manager only after its last use has left.
 #pragma once
 
 #include <windows.h>
@@ -22,7 +26,8 @@ public:
     VKOCBIManager();
     ~VKOCBIManager() override;
 
-    // The manager of the process, or null (before VKOBI_Init, after VKOBI_Uninit).
+    // The manager of the process, or null (before VKOBI_Init, after VKOBI_Uninit). Only good for as long
+    // as the caller holds a VKOCBIManagerUse.
     static VKOCBIManager* Current();
 
     int Instance(const std::string& path, VKOBI_Callback callback);
@@ -45,7 +50,7 @@ public:
     HANDLE DisconnectFinishedEvent() const { return disconnectFinished_; }
     VKOCBIStateInfo& StateInfo() { return stateInfo_; }
     VKOCCriticalSection& PowerLock() { return powerLock_; }
-    VKOCPMMonitorRecord& PowerMonitor() { return powerMonitor_; }
+    VKOCPMMonitorRecord& PowerMonitor() { return *powerMonitor_; }
     const std::string& AppPath() const { return appPath_; }
 
 protected:
@@ -54,7 +59,25 @@ protected:
 private:
     friend int VKOBI_CALL ::VKOBI_Init(VKOBI_Callback, const char*);
     friend int VKOBI_CALL ::VKOBI_Uninit(void);
+    friend class VKOCBIManagerUse;
     static void SetCurrent(VKOCBIManager* manager);
+    // Takes the current manager out of reach of new uses; null when there is none.
+    static VKOCBIManager* Retire();
+    // Destroys a retired manager once its last use has left: here, after a bounded wait, or else on a
+    // thread of its own (always so when the caller itself holds a use, as from the application's
+    // callback, which must not wait for itself).
+    static void Dispose(VKOCBIManager* manager);
+    static DWORD WINAPI DisposeThread(LPVOID param);
+    // Waits until a retired manager has no use left; false when the time ran out first.
+    bool WaitUsesGone(DWORD ms);
+    // Waits (bounded) until no earlier manager is still being destroyed on a thread of its own: the two
+    // would share the record store, which the old one closes as it goes. False when one still is, or
+    // when the caller holds a use (that manager's destruction may be waiting for this very caller).
+    static bool WaitForDisposals();
+
+    int users_ = 0;              // uses in progress; under the use lock
+    bool retired_ = false;       // under the use lock
+    HANDLE usersGone_ = nullptr; // manual reset; set once retired with no use left
 
     VKOCRecordStore recordStore_;
     VKOCBIDataConnectBase* dataConnection_ = nullptr;
@@ -63,5 +86,22 @@ private:
     VKOCBIStateInfo stateInfo_;
     VKOBI_Callback callback_ = nullptr;
     VKOCCriticalSection powerLock_;
-    VKOCPMMonitorRecord powerMonitor_;
+    // On the heap: a window thread that would not stop keeps it for good (see the destructor).
+    VKOCPMMonitorRecord* powerMonitor_;
+};
+
+// A use of the current manager: while it lasts, the manager and its connection object stay alive. Empty
+// when there is no manager (or it is being torn down). Uses nest.
+class VKOCBIManagerUse {
+public:
+    VKOCBIManagerUse();
+    ~VKOCBIManagerUse();
+    VKOCBIManagerUse(const VKOCBIManagerUse&) = delete;
+    VKOCBIManagerUse& operator=(const VKOCBIManagerUse&) = delete;
+    VKOCBIManager* get() const { return manager_; }
+    VKOCBIManager* operator->() const { return manager_; }
+    explicit operator bool() const { return manager_ != nullptr; }
+
+private:
+    VKOCBIManager* manager_ = nullptr;
 };

@@ -30,8 +30,10 @@ void VKOCPMMonitor_InitRecord(VKOCPMMonitorRecord& record);
 void VKOCPMMonitor_Start(VKOCPMMonitorRecord& record);
 // Stops it (WM_PM_WINDOW_QUIT to its window, then the done event) and releases what the thread left in
 // the record, also for a thread that has not yet made its window; never waits without end
-// (linkdial/power/). The manager closes the done event afterwards.
-void VKOCPMMonitor_Stop(VKOCPMMonitorRecord& record);
+// (linkdial/power/). True when the thread has ended: the manager then closes the done event and may
+// free the record. False when it still runs after the limit (a suspend that hangs): the record must then
+// stay as it is, and the library stays loaded for the thread's code.
+bool VKOCPMMonitor_Stop(VKOCPMMonitorRecord& record);
 
 // The manager's event callback (linkdial/power/).
 void PMMonitor_Callback(int event);

@@ -61,7 +61,8 @@ int32_t VKOCBIDataConnectBase::ConnectState() {
 }
 
 void VKOCBIDataConnectBase::SignalDisconnectFinished() {
-    if (VKOCBIManager* manager = VKOCBIManager::Current())
+    VKOCBIManagerUse manager;
+    if (manager && manager->DataConnection() == this)
         if (HANDLE e = manager->DisconnectFinishedEvent())
             ::SetEvent(e);
 }
@@ -78,8 +79,9 @@ void VKOCBIDataConnectBase::UpdateDataState(int32_t state) {
 
 void VKOCBIDataConnectBase::UpdateDataState(const VKOBI_DataStateInfo& info) {
     VKO_ENTER(LABEL("UpdateDataState"));
-    VKOCBIManager* manager = VKOCBIManager::Current();
-    if (!manager)
+    // Only the owner hears of this object's states; one that is being torn down no longer does.
+    VKOCBIManagerUse manager;
+    if (!manager || manager->DataConnection() != this)
         return;
     VKOCLockGuard hold(dataLock_);
     connectState_ = info.ConnectState;
@@ -352,6 +354,11 @@ void VKOCBIDataConnectBase::Run() {
             ::Sleep(kTickMs);
         if (!TimerOwnedBy(connection))
             continue; // the connection ended (or the object goes) during the pause
+        // The tick works in the object and reports through its manager, which VKOBI_Uninit then does
+        // not destroy until the tick is over; a tick of a manager being torn down does nothing.
+        VKOCBIManagerUse use;
+        if (!use || use->DataConnection() != this)
+            continue;
         ++tickCount_;
         __GetConnectStatistics();
         if (tickCount_ % 3 != 0) {
@@ -527,7 +534,8 @@ int VKOCBIDataConnectBase::VKOBI_DataGetAPN(VKOBI_APNInfo* out) {
 void VKODC_AsynRequest_Callback(int type, int result) {
     const char* label = "VKOCBICallback::VKODC_AsynRequest_Callback";
     VKO_ENTER(label);
-    VKOCBIManager* manager = VKOCBIManager::Current();
+    // Held until the completion has left the connection object: VKOBI_Uninit does not destroy it earlier.
+    VKOCBIManagerUse manager;
     if (!manager)
         return;
     VKOCBIDataConnectBase* c = manager->DataConnection();

@@ -154,9 +154,9 @@ void VKOCPMMonitor_Start(VKOCPMMonitorRecord& record) {
     record.thread = ::CreateThread(nullptr, 0, &MonitorThread, &record, 0, nullptr);
 }
 
-void VKOCPMMonitor_Stop(VKOCPMMonitorRecord& record) {
+bool VKOCPMMonitor_Stop(VKOCPMMonitorRecord& record) {
     if (!record.thread)
-        return;
+        return true;
     // The thread may not have made its window yet: look again until it has (and then ask it to quit)
     // or it has ended by itself.
     bool asked = false;
@@ -167,14 +167,22 @@ void VKOCPMMonitor_Stop(VKOCPMMonitorRecord& record) {
         if (window && !asked)
             asked = ::PostMessageW(window, WM_PM_WINDOW_QUIT, 0, 0) != FALSE;
     }
+    const bool ended = ::WaitForSingleObject(record.thread, 0) == WAIT_OBJECT_0;
+    if (!ended) {
+        VKO_LOG("VKOCPMMonitor_Stop", "Monitor Thread Not Ended");
+        HMODULE pinned = nullptr;
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                             reinterpret_cast<LPCWSTR>(&MonitorThread), &pinned);
+    }
     ::CloseHandle(record.thread);
     record.thread = nullptr;
+    return ended;
 }
 
 void PMMonitor_Callback(int event) {
     const char* label = "VKOCBICallback::PMMonitor_Callback";
     VKO_ENTER(label);
-    VKOCBIManager* manager = VKOCBIManager::Current();
+    VKOCBIManagerUse manager;
     if (!manager)
         return;
     switch (event) {

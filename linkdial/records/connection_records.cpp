@@ -70,8 +70,8 @@ void VKOCBIDataConnectBase::GetAllConnectRecord() {
 void VKOCBIDataConnectBase::AddNewDataRecord() {
     const char* label = LABEL("AddNewDataRecord");
     VKO_ENTER(label);
-    VKOCBIManager* manager = VKOCBIManager::Current();
-    if (!manager)
+    VKOCBIManagerUse manager;
+    if (!manager || manager->DataConnection() != this)
         return;
     VKOCLockGuard stat(statLock_);
     VKOBI_ConnectRecord record;
