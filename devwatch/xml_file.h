@@ -1,24 +1,18 @@
 // Loading a settings file with TinyXML without trusting it: files too large to be settings, or nested
 // deeper than the parser's recursion can take, are refused before the parser sees them.
 //
-// The parser recurses once per element it enters, and every element begins at a '<' of its own, so the
-// count of '<' in the text bounds that recursion however the parser reads the text. The nesting scan
-// below only mirrors the parser's reading roughly (declarations, processing instructions and quoted
-// values can make the two disagree), so the count is the limit that keeps the stack safe.
+// The count of '<' that common/xml_text.h limits is what keeps the stack safe. The nesting scan below
+// only mirrors the parser's reading roughly (declarations, processing instructions and quoted values
+// can make the two disagree); it keeps the documents to a sensible depth.
 #pragma once
-
-#include "common/xml_text.h"
 
 #include <tinyxml.h>
 
-#include <cstddef>
 #include <string>
 
 namespace devwatch {
 
-constexpr unsigned long kMaxXmlFileBytes = xmltext::kMaxBytes;
 constexpr int kMaxXmlNesting = 200;
-constexpr size_t kMaxXmlMarkup = xmltext::kMaxMarkup;
 
 // Loads `path` (an 8-bit path in the ANSI code page) into `doc`; false, with "LoadFile Fail" logged,
 // when it is missing, refused or malformed. `doc` is then empty.

@@ -7,7 +7,6 @@
 #include "install/config/tiny_lua.h"
 #include "install/engine/file_helpers.h"
 #include "install/engine/product_folder.h"
-#include "install/engine/settings_files.h"
 #include "common/scope_guards.h"
 #include "common/trace_line.h"
 #include "common/xml_text.h"

@@ -1,5 +1,6 @@
 #include "devwatch/settings_files.h"
 #include "devwatch/xml_file.h"
+#include "common/xml_text.h"
 #include "tests/devwatch/installation_fixture.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +198,7 @@ TEST(SettingsDefaults, MissingOrUnusableFilesGiveTheDefaults) {
     for (int i = 0; i < 50000; ++i)
         nested += "<a>";
     const std::string huge = "<HardwareID><ShowMsgBox>TRUE</ShowMsgBox><Number>1</Number><ID></ID>" +
-                             std::string(devwatch::kMaxXmlFileBytes, ' ') + "</HardwareID>";
+                             std::string(xmltext::kMaxBytes, ' ') + "</HardwareID>";
     const struct {
         const char* name;
         std::string content; // empty: no file at all
@@ -288,7 +289,7 @@ std::string Repeated(const char* text, size_t times) {
 // nesting can only be bounded by the count of '<', each element needing one: up to that count the parser
 // must come through (here with the deepest nesting the count allows), beyond it the file is ignored.
 TEST(SettingsDefaults, NestingHiddenBehindADeclarationIsBoundedByTheMarkupCount) {
-    const size_t most = devwatch::kMaxXmlMarkup;
+    const size_t most = xmltext::kMaxMarkup;
     auto hidden = [](size_t levels, bool closed) {
         return "<Config_GUI><AutoStart>False</AutoStart><?xml foo='>" + Repeated("<a>", levels) + "'" +
                (closed ? Repeated("</a>", levels) + "</Config_GUI>" : std::string());

@@ -3,7 +3,7 @@
 
 #include "install/app/run_state.h"
 #include "install/config/localization.h"
-#include "install/engine/settings_files.h"
+#include "common/xml_text.h"
 
 #include <shlobj.h>
 
@@ -103,7 +103,7 @@ TEST_F(SettingsFiles, DeeplyNestedXmlIsRefusedWithoutHarm) {
         return "<Config_GUI><WebApp>1</WebApp>" + Repeated("<a>", levels) + extra + Repeated("</a>", levels) +
                "</Config_GUI>";
     };
-    const size_t deepest = (kMaxSettingsXmlMarkup - 4) / 2;
+    const size_t deepest = (xmltext::kMaxMarkup - 4) / 2;
     const struct {
         const char* name;
         std::string xml;
@@ -113,13 +113,13 @@ TEST_F(SettingsFiles, DeeplyNestedXmlIsRefusedWithoutHarm) {
         {"one '<' over the limit", nested(deepest, "<b/>"), false},
         {"100000 levels", nested(100000, ""), false},
         {"100000 levels, unclosed", "<Config_GUI><WebApp>1</WebApp>" + Repeated("<a>", 100000), false},
-        {"larger than a settings file", nested(1, "") + std::string(kMaxSettingsXmlBytes, ' '), false},
+        {"larger than a settings file", nested(1, "") + std::string(xmltext::kMaxBytes, ' '), false},
     };
     auto markup = [](const std::string& xml) {
         return static_cast<size_t>(std::count(xml.begin(), xml.end(), '<'));
     };
-    ASSERT_EQ(kMaxSettingsXmlMarkup, markup(cases[0].xml));
-    ASSERT_EQ(kMaxSettingsXmlMarkup + 1, markup(cases[1].xml));
+    ASSERT_EQ(xmltext::kMaxMarkup, markup(cases[0].xml));
+    ASSERT_EQ(xmltext::kMaxMarkup + 1, markup(cases[1].xml));
     for (const auto& c : cases) {
         WriteBytes(file, c.xml);
         EXPECT_EQ(c.edited, SetXmlFileItemtext(file, L"0", L"WebApp") != FALSE) << c.name;

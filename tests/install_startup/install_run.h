@@ -43,4 +43,20 @@ inline CaptureResult RunInstall(const std::wstring& setupFolder, const std::wstr
     return CaptureDebugOutput(command, options);
 }
 
+// The same with the product recorded as installed or not: the record is what turns an install into a
+// cover install and lets an uninstall run.
+inline CaptureResult RunInstallRecorded(testsupport::TestRecord& record, bool recorded,
+                                        const std::wstring& setupFolder, const std::wstring& tail) {
+    if (recorded)
+        record.SetString(L"AppVersion", L"2.3.0.108");
+    else
+        record.Remove();
+    return RunInstall(setupFolder, tail);
+}
+
+// Names a case of a command-line tail with or without the record, for SCOPED_TRACE.
+inline std::string RecordedCase(const wchar_t* tail, bool recorded) {
+    return testsupport::Narrow(tail) + (recorded ? " with record" : " without record");
+}
+
 } // namespace startup

@@ -53,12 +53,8 @@ const ModeCase kModeCases[] = {
 
 TEST_F(RunModes, CommandLineAndRecordDecideTheMode) {
     for (const ModeCase& c : kModeCases) {
-        SCOPED_TRACE(testsupport::Narrow(c.tail) + (c.recorded ? " with record" : " without record"));
-        if (c.recorded)
-            record_.SetString(L"AppVersion", L"2.3.0.108");
-        else
-            record_.Remove();
-        CaptureResult r = RunInstall(setup_, c.tail);
+        SCOPED_TRACE(RecordedCase(c.tail, c.recorded));
+        CaptureResult r = RunInstallRecorded(record_, c.recorded, setup_, c.tail);
         ASSERT_TRUE(r.started);
         ASSERT_FALSE(r.timedOut);
         if (c.wizardLine) {

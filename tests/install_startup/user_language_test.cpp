@@ -60,12 +60,8 @@ TEST_F(UserLanguage, InstallsTakeTheUserLanguageUninstallKeepsTheConfiguredOne) 
         {L"Uninstall:quiet", true, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testsupport::Narrow(c.tail) + (c.recorded ? " with record" : " without record"));
-        if (c.recorded)
-            record_.SetString(L"AppVersion", L"2.3.0.108");
-        else
-            record_.Remove();
-        CaptureResult r = RunInstall(setup_, c.tail);
+        SCOPED_TRACE(RecordedCase(c.tail, c.recorded));
+        CaptureResult r = RunInstallRecorded(record_, c.recorded, setup_, c.tail);
         ASSERT_TRUE(r.started);
         EXPECT_TRUE(r.stopped) << "the program ended before its wizard";
         EXPECT_EQ(c.userLanguage ? expected_ : "ru", ChosenLanguage(r.lines));

@@ -94,14 +94,18 @@ protected:
         TheHook().state = -1;
         LinkdialTest::TearDown();
     }
-    // After a tear-down: the library starts again and dials as usual.
-    void ExpectUsableAgain() {
-        TheHook().state = -1;
-        VKOBI_Uninit(); // not initialised any more: refused
+    // A manager of its own with the link up, the one before torn down first where it is not yet.
+    void NewManagerWithLinkUp() {
+        VKOBI_Uninit(); // refused when already torn down
         VKODC_Destroy();
         StateLog::Get().Clear();
         ASSERT_EQ(VKOBI_Init(&HookCallback, AppPath().c_str()), VKOBI_OK);
         ConnectAndWait();
+    }
+    // After a tear-down: the library starts again and dials as usual.
+    void ExpectUsableAgain() {
+        TheHook().state = -1;
+        NewManagerWithLinkUp();
     }
 };
 
@@ -112,12 +116,7 @@ protected:
 TEST_F(UninitRaceTest, UninitFromAnotherThreadWaitsForTheCompletionInside) {
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        if (round > 0) {
-            VKODC_Destroy();
-            ASSERT_EQ(VKOBI_Init(&HookCallback, AppPath().c_str()), VKOBI_OK);
-        }
-        StateLog::Get().Clear();
-        ConnectAndWait();
+        ASSERT_NO_FATAL_FAILURE(NewManagerWithLinkUp());
         Hook& h = TheHook();
         h.Arm(VKOBI_DATA_STATE_IDLE, VKOBI_DATA_REASON_LINK_LOST, false, 300);
         ASSERT_TRUE(ras_.DropLink());
@@ -195,12 +194,7 @@ TEST_F(UninitRaceTest, UninitRacingLostLinksForManyRounds) {
     ras_.SetScript(s);
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
-        if (round > 0) {
-            VKODC_Destroy();
-            ASSERT_EQ(VKOBI_Init(&HookCallback, AppPath().c_str()), VKOBI_OK);
-        }
-        StateLog::Get().Clear();
-        ConnectAndWait();
+        ASSERT_NO_FATAL_FAILURE(NewManagerWithLinkUp());
         ASSERT_TRUE(ras_.DropLink());
         if (round % 3)
             ::Sleep(static_cast<DWORD>(round % 7));
