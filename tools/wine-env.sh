@@ -24,6 +24,9 @@ wine_prepare_prefix() {
 
 wine_start() {
     wine_prepare_prefix
+    # Drive Q: has no free space at all (a file system that reports none), for tests of the refusals
+    # that a full disk must cause.
+    ln -sfn /proc "$WINEPREFIX/dosdevices/q:"
     local fdfile
     fdfile=$(mktemp)
     Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$fdfile" </dev/null >/dev/null 2>&1 &

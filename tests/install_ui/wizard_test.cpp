@@ -88,6 +88,9 @@ TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
         d.Type(edit, L"\b");
         EXPECT_EQ(::GetWindowTextLengthW(edit), 0);
         EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        // A drive without room for the product (Q: has no free space in the test environment).
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Q:\\Parvel Mobile Suite"));
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
         ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Dest(L"dest").c_str()));
         EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
         // Nothing longer than 260 characters can be typed.
@@ -362,29 +365,44 @@ TEST(Wizard, WithoutLicenceTextNextStaysAvailable) {
 }
 
 TEST(Wizard, RefusedRecordedPathShowsTheMessageAndStays) {
-    testsupport::TestRecord record(kGuid);
-    record.SetString(L"AppVersion", L"1.0");
-    record.SetString(L"InstallLocation", Dest(L"NotTheProduct") + L"\\");
-    uitest::UseSetupFolder(L"refused", 2);
-    CinstallDlg dlg;
-    RunWizard(dlg, [](WizardDriver& d) {
-        d.Click(IDC_NEXT_BUTTON);
-        d.ClickLater(IDC_NEXT_BUTTON);
-        HWND box = nullptr;
-        EXPECT_TRUE(d.WaitFor([&] { return (box = d.MessageBoxWindow()) != nullptr; }, 10000));
-        // The recorded folder's last element is none of the product's sub folders: an invalid path.
-        auto* message = dynamic_cast<CkMessageDlg*>(CWindowBase::FromHandle(box));
-        ASSERT_TRUE(message);
-        EXPECT_EQ(message->Message(), uitest::Text(L"Install_Dir_Invalid"));
-        EXPECT_FALSE(message->Message().empty());
-        if (box)
-            ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-        EXPECT_TRUE(d.WaitFor([&] { return d.MessageBoxWindow() == nullptr; }, 10000));
-        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
-        EXPECT_FALSE(d.Dlg().WorkStarted());
-        d.Click(IDC_CLOSE_BUTTON);
-    });
-    InstallFlag = 1;
+    // The test environment maps drive Q: to a file system without any free space.
+    ULARGE_INTEGER free = {};
+    ASSERT_TRUE(::GetDiskFreeSpaceExW(L"Q:\\", &free, nullptr, nullptr)) << "no drive Q: (tools/wine-env.sh)";
+    ASSERT_EQ(free.QuadPart, 0u);
+    const struct {
+        const wchar_t* what;
+        std::wstring recorded;
+        const wchar_t* message;
+    } cases[] = {
+        // The last element is none of the product's sub folders.
+        {L"invalid", Dest(L"NotTheProduct") + L"\\", L"Install_Dir_Invalid"},
+        {L"full", L"Q:\\Parvel Mobile Suite\\", L"Install_Dir_NotEnough"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testsupport::Narrow(c.what));
+        testsupport::TestRecord record(kGuid);
+        record.SetString(L"AppVersion", L"1.0");
+        record.SetString(L"InstallLocation", c.recorded);
+        uitest::UseSetupFolder(std::wstring(L"refused_") + c.what, 2);
+        CinstallDlg dlg;
+        RunWizard(dlg, [&](WizardDriver& d) {
+            d.Click(IDC_NEXT_BUTTON);
+            d.ClickLater(IDC_NEXT_BUTTON);
+            HWND box = nullptr;
+            EXPECT_TRUE(d.WaitFor([&] { return (box = d.MessageBoxWindow()) != nullptr; }, 10000));
+            auto* message = dynamic_cast<CkMessageDlg*>(CWindowBase::FromHandle(box));
+            ASSERT_TRUE(message);
+            EXPECT_EQ(message->Message(), uitest::Text(c.message));
+            EXPECT_FALSE(message->Message().empty());
+            if (box)
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(d.WaitFor([&] { return d.MessageBoxWindow() == nullptr; }, 10000));
+            EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+            EXPECT_FALSE(d.Dlg().WorkStarted());
+            d.Click(IDC_CLOSE_BUTTON);
+        });
+        InstallFlag = 1;
+    }
 }
 
 TEST(Wizard, QuietRunWithRefusedPathEndsByItself) {
