@@ -1,6 +1,6 @@
-// A device tree read from a text file, for running the real devwatch.exe where no USB devices exist
-// (tests under Wine). devwatch.exe uses it only when the environment variable DEVWATCH_DEVICE_SCRIPT
-// names a file; without that variable it always asks SetupAPI.
+// A device tree read from a text file, for running the watcher where no USB devices exist (tests under
+// Wine). Only the tests and the stand-in build of devwatch.exe contain it; the shipped program always
+// asks SetupAPI.
 //
 // The file is read again every time a device set is opened, so a test changes the devices between two
 // passes by rewriting it. UTF-8 text, one device node per line, in enumeration order:

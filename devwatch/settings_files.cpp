@@ -107,7 +107,11 @@ bool SettingsFiles::IsShowMsgBox() const {
 
 bool SettingsFiles::IsAutoStart() const {
     TiXmlDocument doc;
-    LoadXmlFile(doc, guiConfigPath_);
+    // Only a file we know nothing about gets the default. One that is there but cannot be taken in
+    // whole may well say "False": starting the application then would override the user.
+    const XmlLoad load = LoadXmlFile(doc, guiConfigPath_);
+    if (load == XmlLoad::kRefused)
+        return false;
     TiXmlElement* autoStart = Child(Child(&doc, "Config_GUI"), "AutoStart");
     if (!autoStart)
         return true;
@@ -117,7 +121,7 @@ bool SettingsFiles::IsAutoStart() const {
 
 void SettingsFiles::SetAutoStartTrue() const {
     TiXmlDocument doc;
-    if (!LoadXmlFile(doc, guiConfigPath_))
+    if (LoadXmlFile(doc, guiConfigPath_) != XmlLoad::kLoaded)
         return;
     TiXmlElement* autoStart = Child(Child(&doc, "Config_GUI"), "AutoStart");
     TiXmlText* text = autoStart && autoStart->FirstChild() ? autoStart->FirstChild()->ToText() : nullptr;

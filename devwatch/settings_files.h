@@ -1,7 +1,8 @@
 // The two XML files that steer devwatch: "HardwareID.XML" beside the program (the listed phones and
 // whether to ask before starting the application) and the application's "GUICfg.xml" (AutoStart).
 // Every call loads the file afresh; a file that is missing or cannot be read leaves the defaults: no
-// device listed, ShowMsgBox off, AutoStart on.
+// device listed, ShowMsgBox off, AutoStart on. A GUICfg.xml that is there but refused (too large, too
+// deeply nested, malformed) counts as AutoStart off, since it may say so.
 #pragma once
 
 #include <string>

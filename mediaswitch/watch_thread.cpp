@@ -1,5 +1,6 @@
 #include "mediaswitch/watch_thread.h"
 
+#include "common/scope_guards.h"
 #include "mediaswitch/drive_eject.h"
 #include "mediaswitch/usb_devices.h"
 
@@ -16,6 +17,7 @@ struct WatchJob {
     DeviceApi& api;
     std::string list;
     const CallbackSlot& slot;
+    HMODULE pin; // the reference the thread gives back as it ends, or null
 };
 
 class Watch {
@@ -74,13 +76,41 @@ private:
     bool seen_once_ = false;
 };
 
-DWORD WINAPI watch_thread(void* param) {
-    std::unique_ptr<WatchJob> job(static_cast<WatchJob*>(param));
+DWORD run_job(WatchJob* param) {
+    std::unique_ptr<WatchJob> job(param);
     try {
         return static_cast<DWORD>(watch_for_listed_device(job->api, job->list, job->slot));
     } catch (...) {
         return 2; // no memory for the list itself: nothing can be watched
     }
+}
+
+DWORD WINAPI watch_thread(void* param) {
+    WatchJob* job = static_cast<WatchJob*>(param);
+    HMODULE pin = job->pin;
+    const DWORD code = run_job(job);
+    // The last instruction this thread runs in our code: the reference it drops may be the one that
+    // keeps the library mapped.
+    if (pin)
+        ::FreeLibraryAndExitThread(pin, code);
+    return code;
+}
+
+// A thread runs our code for as long as it polls, which may be the life of the process, and the host
+// may unload the library at any time: while the thread runs, the library holds a reference to itself.
+// Linked into a program (the tests) there is nothing to hold: a program is never unloaded.
+guard::Module pin_own_module() {
+    HMODULE own = nullptr;
+    const auto address = reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&watch_thread));
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              address, &own) ||
+        own == ::GetModuleHandleW(nullptr))
+        return guard::Module();
+    HMODULE pinned = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &pinned))
+        return guard::Module();
+    return guard::Module(pinned);
 }
 
 } // namespace
@@ -108,7 +138,7 @@ HANDLE start_watch(DeviceApi& api, const char* list, const CallbackSlot& slot) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::unique_ptr<WatchJob> job(new (std::nothrow) WatchJob{api, std::string(), slot});
+    std::unique_ptr<WatchJob> job(new (std::nothrow) WatchJob{api, std::string(), slot, nullptr});
     if (!job) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -119,9 +149,14 @@ HANDLE start_watch(DeviceApi& api, const char* list, const CallbackSlot& slot) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    // Taken before the thread exists, so no unload can come between its start and its first step.
+    guard::Module pin = pin_own_module();
+    job->pin = pin.get();
     HANDLE thread = ::CreateThread(nullptr, 0, watch_thread, job.get(), 0, nullptr);
-    if (thread)
-        job.release(); // the thread owns it now
+    if (thread) {
+        job.release(); // the thread owns it now, and the reference with it
+        pin.release();
+    }
     return thread;
 }
 

@@ -1,12 +1,11 @@
 // The narrow interface through which the modem enumeration reaches the device-installation functions
-// (SetupAPI). The system binding forwards to setupapi.dll; a scripted stand-in lists modems of its own
-// for machines without the device (tests, demonstrations under Wine).
+// (SetupAPI). The system binding forwards to setupapi.dll; a scripted stand-in (modem_standin.h, built
+// only into tests and the stand-in build of the library) lists modems of its own.
 #pragma once
 
 #include <windows.h>
 #include <setupapi.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -31,39 +30,11 @@ public:
     virtual BOOL DestroyDeviceInfoList(HDEVINFO set) = 0;
 };
 
-// The binding in use: one installed by a test, else the stand-in when LINKDIAL_RAS_STANDIN is set
-// (modem names from LINKDIAL_MODEMS, separated by ";"), else setupapi.dll.
+// The binding in use: one installed by a test, else the one the library was linked with (DefaultApi).
 SetupApi& Current();
 void Install(SetupApi* api);
-
-// A modem as the stand-in presents it; an empty friendly name means the device has none.
-struct ScriptedModem {
-    std::wstring friendlyName;
-    std::wstring description;
-};
-
-class StandIn : public SetupApi {
-public:
-    explicit StandIn(std::vector<ScriptedModem> modems = {}) : modems_(std::move(modems)) {}
-    void SetModems(std::vector<ScriptedModem> modems) { modems_ = std::move(modems); }
-    void SetSetFails(bool fails) { setFails_ = fails; }
-    int OpenSets() const { return openSets_; }
-
-    HDEVINFO GetClassDevs(const GUID* interfaceClass, DWORD flags) override;
-    BOOL EnumDeviceInterfaces(HDEVINFO set, const GUID* interfaceClass, DWORD index,
-                              SP_DEVICE_INTERFACE_DATA* data) override;
-    BOOL GetDeviceInterfaceDetail(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data,
-                                  SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD size, DWORD* required,
-                                  SP_DEVINFO_DATA* device) override;
-    BOOL GetDeviceRegistryProperty(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, BYTE* buffer,
-                                   DWORD size, DWORD* required) override;
-    BOOL DestroyDeviceInfoList(HDEVINFO set) override;
-
-private:
-    std::vector<ScriptedModem> modems_;
-    bool setFails_ = false;
-    std::atomic<int> openSets_{0};
-};
+// setupapi.dll in the shipped library (modem_system.cpp); the scripted stand-in in the stand-in build.
+SetupApi& DefaultApi();
 
 // The names of the modems present, in enumeration order (UTF-8, each at most 255 bytes).
 std::vector<std::string> PresentModems();

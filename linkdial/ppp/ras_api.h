@@ -199,10 +199,12 @@ public:
     virtual DWORD DialWaitLimit(DWORD requestedMs) { return requestedMs; }
 };
 
-// The binding in use: one installed by a test, else the stand-in when the environment variable
-// LINKDIAL_RAS_STANDIN is set when the library first dials, else rasapi32.dll.
+// The binding in use: one installed by a test, else the one the library was linked with.
 Api& Current();
 // Installs (or, with null, removes) a binding for the process; the caller keeps it alive while in use.
 void Install(Api* api);
+// rasapi32.dll in the shipped library (ras_system.cpp); the scripted stand-in in the stand-in build.
+// Nothing at run time chooses between them.
+Api& DefaultApi();
 
 } // namespace ras

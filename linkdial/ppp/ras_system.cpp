@@ -1,11 +1,6 @@
-// The system binding of the RAS interface: rasapi32.dll, loaded on first use and kept for the process.
+// The binding of the shipped library: rasapi32.dll, loaded on first use and kept for the process.
 // A function the library cannot resolve answers as RAS does when it is not installed.
 #include "linkdial/ppp/ras_api.h"
-#include "linkdial/ppp/ras_standin.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <mutex>
 
 namespace ras {
 namespace {
@@ -98,29 +93,12 @@ private:
     ErrorStringFn errorString_;
 };
 
-std::atomic<Api*> g_installed{nullptr};
-
-Api& Default() {
-    // Built once, never destroyed: RAS threads and the link monitor may outlive static destruction.
-    static Api* api = []() -> Api* {
-        wchar_t value[64] = {};
-        DWORD n = ::GetEnvironmentVariableW(L"LINKDIAL_RAS_STANDIN", value, 64);
-        if (n > 0 && n < 64)
-            return new StandIn(StandIn::ScriptFromText(value));
-        return new SystemRas();
-    }();
-    return *api;
-}
-
 } // namespace
 
-Api& Current() {
-    Api* api = g_installed.load();
-    return api ? *api : Default();
-}
-
-void Install(Api* api) {
-    g_installed.store(api);
+Api& DefaultApi() {
+    // Built once, never destroyed: RAS threads and the link monitor may outlive static destruction.
+    static Api* api = new SystemRas();
+    return *api;
 }
 
 } // namespace ras

@@ -1,6 +1,6 @@
-// The real devwatch.exe under Wine: a scripted device tree named by DEVWATCH_DEVICE_SCRIPT, device
-// changes sent to its hidden window, its debug output read with the capture library and the programs it
-// started read from the stand-ins' records.
+// devwatch.exe under Wine: its stand-in build over a scripted device tree named by DEVWATCH_DEVICE_SCRIPT
+// (and the shipped build, which must ignore that variable), device changes sent to its hidden window, its
+// debug output read with the capture library and the programs it started read from the stand-ins' records.
 #include "devwatch/parvel_process.h"
 #include "tests/devwatch/installation_fixture.h"
 #include "tools/dbgcap/capture.h"
@@ -30,10 +30,8 @@ const wchar_t kWindowClass[] = L"Loading Parvel";
 // by the capture's deadline, and the destructor always closes and waits for it.
 class RunningWatcher {
 public:
-    // scripted false: the program asks the system's SetupAPI, as it does outside the tests.
-    explicit RunningWatcher(const Installation& inst, bool scripted = true) {
-        SetEnvironmentVariableW(L"DEVWATCH_DEVICE_SCRIPT",
-                                scripted ? inst.DeviceScriptPath().c_str() : nullptr);
+    explicit RunningWatcher(const Installation& inst) {
+        SetEnvironmentVariableW(L"DEVWATCH_DEVICE_SCRIPT", inst.DeviceScriptPath().c_str());
         const std::wstring command = L"\"" + inst.Bin() + L"devwatch.exe\"";
         worker_ = std::thread([this, command] {
             CaptureOptions options;
@@ -267,15 +265,15 @@ TEST(WatcherProgram, RunningApplicationMakesTheLaunchANoOp) {
     EXPECT_TRUE(inst.Starts().empty());
 }
 
-// Without the device script the program works on the system's own device nodes: Wine has no USB device,
-// so the start-up passes and a device change find nothing and start nothing, even with every hardware
-// ID listed and a debug-bridge device in a script the program must not read.
-TEST(WatcherProgram, WithoutADeviceScriptTheSystemsDevicesAreWatched) {
+// The shipped program knows only the system's device nodes, whatever its environment says: Wine has no
+// USB device, so the start-up passes and a device change find nothing and start nothing, even with every
+// hardware ID listed and a debug-bridge device in the script the variable names.
+TEST(WatcherProgram, ShippedWatcherIgnoresADeviceScript) {
     Installation inst(L"program_system");
-    inst.AddWatcher();
+    inst.AddWatcher(Installation::Watcher::kShipped);
     inst.WriteHardwareIds("<HardwareID><Number>1</Number><ID></ID></HardwareID>");
     inst.WriteDevices(kAdbPhone);
-    RunningWatcher watcher(inst, false);
+    RunningWatcher watcher(inst);
     ASSERT_NE(nullptr, watcher.WaitForWindow());
     ASSERT_TRUE(watcher.DeviceNodesChanged());
     EXPECT_EQ(0u, watcher.Close().exitCode);
@@ -284,4 +282,38 @@ TEST(WatcherProgram, WithoutADeviceScriptTheSystemsDevicesAreWatched) {
     EXPECT_EQ(1u, watcher.Count("RenewHardwareID Success"));
     EXPECT_EQ(0u, watcher.Count("Start UI..."));
     EXPECT_TRUE(inst.Starts().empty());
+}
+
+// A second watcher in the session (a user starting it by hand while the logon copy runs) would keep a
+// list of its own and start the application again for the phone the first has handled: it ends at once,
+// and the plugged-in phone gets one application.
+TEST(WatcherProgram, SecondWatcherEndsAtOnceAndOnePlugStartsOneApplication) {
+    Installation inst(L"program_two");
+    inst.AddWatcher();
+    inst.WriteDevices(std::string(kKeyboard) + kAdbPhone);
+    RunningWatcher first(inst);
+    ASSERT_NE(nullptr, first.WaitForWindow());
+    ASSERT_EQ(2u, inst.WaitForStarts(2).size());
+    // The first application has ended: only the watchers' lists stand between the phone and a second one.
+    ASSERT_TRUE(WaitUntilParvelEnded());
+
+    CaptureOptions options;
+    options.timeoutMs = 30000;
+    SetEnvironmentVariableW(L"DEVWATCH_DEVICE_SCRIPT", inst.DeviceScriptPath().c_str());
+    const CaptureResult second = CaptureDebugOutput(L"\"" + inst.Bin() + L"devwatch.exe\"", options);
+    EXPECT_FALSE(second.timedOut) << "the second watcher kept running";
+    EXPECT_EQ(0u, second.exitCode);
+    std::string output;
+    for (const std::string& line : second.lines)
+        output += line;
+    EXPECT_NE(std::string::npos, output.find("Another watcher runs in this session")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Entry IsAndroiDev")) << output;
+
+    // The first one goes on watching: a device change finds nothing new.
+    ASSERT_TRUE(first.DeviceNodesChanged());
+    EXPECT_EQ(0u, first.Close().exitCode);
+    EXPECT_EQ(1u, first.Count("CreateProcess Parvel success"));
+    const std::vector<std::wstring> programs = Programs(inst.Starts());
+    EXPECT_EQ(1u, CountOf(programs, L"Parvel.exe"));
+    EXPECT_EQ(2u, programs.size());
 }

@@ -133,9 +133,10 @@ void Installation::RemoveProgram(const wchar_t* name) const {
     DeleteFileW((bin_ + name).c_str());
 }
 
-void Installation::AddWatcher() const {
-    ASSERT_TRUE(CopyFileW((std::wstring(TEST_BINARY_DIR) + L"\\bin\\devwatch.exe").c_str(),
-                          (bin_ + L"devwatch.exe").c_str(), FALSE));
+void Installation::AddWatcher(Watcher build) const {
+    const wchar_t* from = build == Watcher::kStandIn ? L"\\standin\\devwatch.exe" : L"\\bin\\devwatch.exe";
+    ASSERT_TRUE(
+        CopyFileW((std::wstring(TEST_BINARY_DIR) + from).c_str(), (bin_ + L"devwatch.exe").c_str(), FALSE));
 }
 
 std::vector<StartRecord> Installation::Starts() const {

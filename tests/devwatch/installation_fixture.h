@@ -31,7 +31,10 @@ public:
     void WriteDevices(const std::string& script) const;
     void SetLoadingAnswer(DWORD exitCode) const;
     void RemoveProgram(const wchar_t* name) const;
-    void AddWatcher() const; // copies the built devwatch.exe into Bin
+    // Copies a built devwatch.exe into Bin: the stand-in build, which reads its devices from the script
+    // DEVWATCH_DEVICE_SCRIPT names, or the shipped one, which only knows the system's devices.
+    enum class Watcher { kStandIn, kShipped };
+    void AddWatcher(Watcher build = Watcher::kStandIn) const;
 
     // The stand-ins' start records once `count` have arrived (waits at most 10 s).
     std::vector<StartRecord> WaitForStarts(size_t count) const;

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 using devwatch::SettingsFiles;
 using namespace devwatch_test;
 
@@ -21,6 +26,13 @@ struct ListedCase {
 
 std::string Raw(const std::string& children) {
     return "<HardwareID>" + children + "</HardwareID>";
+}
+
+size_t TreeDepth(const TiXmlNode* node) {
+    size_t deepest = 0;
+    for (const TiXmlElement* child = node->FirstChildElement(); child; child = child->NextSiblingElement())
+        deepest = std::max(deepest, 1 + TreeDepth(child));
+    return deepest;
 }
 
 } // namespace
@@ -192,10 +204,11 @@ TEST(GuiSettings, FileWithCarriageReturnsIsReadAndRewritten) {
     EXPECT_NE(std::string::npos, saved.find("<WebApp>1</WebApp>")) << saved;
 }
 
-TEST(SettingsDefaults, MissingOrUnusableFilesGiveTheDefaults) {
-    const std::string deep(100000, '<');
+// Only a file devwatch knows nothing about gives the defaults. A file that is there but cannot be taken
+// in whole may say AutoStart False: it lists nothing and turns nothing on, and it is never rewritten.
+TEST(SettingsDefaults, MissingFileGivesTheDefaultsARefusedOneTurnsNothingOn) {
     std::string nested;
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 10000; ++i)
         nested += "<a>";
     const std::string huge = "<HardwareID><ShowMsgBox>TRUE</ShowMsgBox><Number>1</Number><ID></ID>" +
                              std::string(xmltext::kMaxBytes, ' ') + "</HardwareID>";
@@ -206,8 +219,8 @@ TEST(SettingsDefaults, MissingOrUnusableFilesGiveTheDefaults) {
         {"missing", ""},
         {"not XML", "this is not xml"},
         {"cut short", "<HardwareID><ShowMsgBox>TRUE"},
-        {"deeply nested", "<HardwareID><ShowMsgBox>TRUE</ShowMsgBox><Number>1</Number><ID></ID>" + nested},
-        {"unclosed brackets", "<HardwareID>" + deep},
+        {"10000 deep", "<HardwareID><ShowMsgBox>TRUE</ShowMsgBox><Number>1</Number><ID></ID>" + nested},
+        {"unclosed brackets", "<HardwareID>" + std::string(100000, '<')},
         {"too large", huge},
         {"binary", std::string("\xFF\xFE\x00\x01<\x00\x00", 7)},
         // An instruction the parser ends at its first '>', with the nesting behind it.
@@ -227,13 +240,67 @@ TEST(SettingsDefaults, MissingOrUnusableFilesGiveTheDefaults) {
         LogCapture log;
         EXPECT_FALSE(settings.IsListedHardwareID(L"USB\\VID_2A45")) << c.name;
         EXPECT_FALSE(settings.IsShowMsgBox()) << c.name;
-        EXPECT_TRUE(settings.IsAutoStart()) << c.name;
+        EXPECT_EQ(c.content.empty(), settings.IsAutoStart()) << c.name;
         settings.SetAutoStartTrue();
         EXPECT_EQ(4u, log.Count(L"LoadFile Fail")) << c.name;
         if (!c.content.empty()) {
             EXPECT_EQ(c.content.size(), inst.ReadGuiConfig().size()) << c.name << ": file left alone";
         }
     }
+}
+
+// The case that started the application the user had turned off: AutoStart False in a file whose
+// nesting is too deep to read in full.
+TEST(SettingsDefaults, DeepFileSayingFalseNeverTurnsAutoStartOn) {
+    std::string deep = GuiConfigXml("False");
+    const std::string tail = "</Config_GUI>";
+    deep.insert(deep.rfind(tail), [] {
+        std::string nested;
+        for (int i = 0; i < 10000; ++i)
+            nested += "<a>";
+        for (int i = 0; i < 10000; ++i)
+            nested += "</a>";
+        return nested;
+    }());
+    Installation inst(L"deepfalse");
+    SettingsFiles settings(inst.Bin());
+    inst.WriteGuiConfig(deep);
+    LogCapture log;
+    EXPECT_FALSE(settings.IsAutoStart());
+    settings.SetAutoStartTrue();
+    EXPECT_EQ(2u, log.Count(L"LoadFile Fail"));
+    EXPECT_TRUE(deep == inst.ReadGuiConfig()) << "the file was changed";
+}
+
+// Large flat files are what settings files grow into; thousands of elements load.
+TEST(SettingsDefaults, FlatFilesWithThousandsOfElementsLoad) {
+    Installation inst(L"flat");
+    SettingsFiles settings(inst.Bin());
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += "<Setting" + std::to_string(i) + ">" + std::to_string(i) + "</Setting" + std::to_string(i) +
+                ">\n";
+    inst.WriteGuiConfig("<Config_GUI>\n" + many + "<AutoStart>False</AutoStart>\n</Config_GUI>\n");
+    LogCapture log;
+    EXPECT_FALSE(settings.IsAutoStart());
+    settings.SetAutoStartTrue();
+    EXPECT_TRUE(settings.IsAutoStart());
+    EXPECT_EQ(0u, log.Count(L"LoadFile Fail"));
+    const std::string saved = inst.ReadGuiConfig();
+    EXPECT_NE(std::string::npos, saved.find("<Setting4999>4999</Setting4999>")) << "all settings kept";
+
+    std::vector<std::string> ids;
+    for (int i = 0; i < 4999; ++i) {
+        char id[32];
+        std::snprintf(id, sizeof(id), "USB\\VID_1%03X&PID_%04X", i % 4096, i);
+        ids.push_back(id);
+    }
+    ids.push_back("USB\\VID_2A45&PID_0C02");
+    inst.WriteHardwareIds(HardwareIdXml("TRUE", ids));
+    EXPECT_TRUE(settings.IsListedHardwareID(L"USB\\VID_2A45&PID_0C02&REV_0100")) << "the last of 5000";
+    EXPECT_FALSE(settings.IsListedHardwareID(L"USB\\VID_2A45&PID_0C03"));
+    EXPECT_TRUE(settings.IsShowMsgBox());
+    EXPECT_EQ(0u, log.Count(L"LoadFile Fail"));
 }
 
 TEST(SettingsDefaults, FolderWithoutAnAnsiFormReadsNothing) {
@@ -285,42 +352,42 @@ std::string Repeated(const char* text, size_t times) {
 } // namespace
 
 // A declaration with a quote in a value the parser does not know: the parser ends the declaration at its
-// '>' and enters every element behind it, while a reading that honours the quote sees one long tag. Such
-// nesting can only be bounded by the count of '<', each element needing one: up to that count the parser
-// must come through (here with the deepest nesting the count allows), beyond it the file is ignored.
-TEST(SettingsDefaults, NestingHiddenBehindADeclarationIsBoundedByTheMarkupCount) {
-    const size_t most = xmltext::kMaxMarkup;
-    auto hidden = [](size_t levels, bool closed) {
+// '>' and enters every element behind it, while a reading that honours the quote would see one long tag.
+// The depth check walks the text as the parser does, so the nesting behind it counts.
+TEST(SettingsDefaults, NestingHiddenBehindADeclarationIsSeen) {
+    const size_t most = xmltext::kMaxDepth;
+    auto hidden = [](size_t levels) {
         return "<Config_GUI><AutoStart>False</AutoStart><?xml foo='>" + Repeated("<a>", levels) + "'" +
-               (closed ? Repeated("</a>", levels) + "</Config_GUI>" : std::string());
+               Repeated("</a>", levels) + "</Config_GUI>";
     };
     const struct {
         const char* name;
         std::string xml;
+        size_t depth;
         bool read;
     } cases[] = {
-        // Four '<' before the nesting, one after the closing tags.
-        {"deepest within the count, closed", hidden((most - 5) / 2, true), true},
-        {"deepest within the count, unclosed", hidden(most - 4, false), false},
-        {"one '<' too many", hidden(most - 3, false), false},
-        {"far beyond the count", hidden(50000, false), false},
+        {"deepest allowed", hidden(most - 1), most, true},
+        {"one level too deep", hidden(most), most + 1, false},
+        {"far beyond", hidden(50000), most + 1, false},
     };
     Installation inst(L"hidden");
     SettingsFiles settings(inst.Bin());
     for (const auto& c : cases) {
-        ASSERT_LE(devwatch::XmlNestingDepth(c.xml, devwatch::kMaxXmlNesting), 2)
-            << c.name << ": seen by the scan";
+        EXPECT_EQ(c.depth, xmltext::ParserNestingDepth(c.xml, most)) << c.name;
         inst.WriteGuiConfig(c.xml);
         LogCapture log;
-        EXPECT_EQ(!c.read, settings.IsAutoStart()) << c.name << ": AutoStart False read, or the default";
+        EXPECT_FALSE(settings.IsAutoStart()) << c.name << ": the file says False, read or not";
         EXPECT_EQ(c.read ? 0u : 1u, log.Count(L"LoadFile Fail")) << c.name;
     }
 }
 
-TEST(XmlNesting, CountsElementsOnly) {
+// The depth the parser reaches, as it reads: what it takes for an element, where quoted values,
+// comments and character data end, and how far one character reaches in UTF-8 (byte order mark or a
+// declaration without another encoding) and in a legacy encoding.
+TEST(XmlNesting, DepthAsTheParserReadsIt) {
     const struct {
         const char* xml;
-        int depth;
+        size_t depth;
     } cases[] = {
         {"<a><b><c/></b></a>", 3},
         {"<a><b></b><c></c></a>", 2},
@@ -331,8 +398,26 @@ TEST(XmlNesting, CountsElementsOnly) {
         {"<?x><a><b/></a>", 2}, // an instruction ends at its first '>'
         {"<!DOCTYPE a><a></a>", 1},
         {"< a><b></b>", 1},             // '<' without a name is no element
-        {"<?XML version='>'?><a/>", 1}, // a declaration's values are quoted
+        {"<?XML version='>'?><a/>", 1}, // a declaration's known values are quoted
+        {"<r a=x/><c/>", 1},            // an unquoted value ends at '/'
+        {"<r a=\"&quot;/>&quot;\"><c/></r>", 2},
+        // In UTF-8 the byte E0 starts a three-byte character that swallows "</t": <u/> lies inside <t>.
+        {"\xEF\xBB\xBF<r><t>\xE0</t><u/></t></r>", 3},
+        {"<?xml version=\"1.0\"?><r><t>\xE0</t><u/></t></r>", 3},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><r><t>\xE0</t><u/></t></r>", 3},
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><r><t>\xE0</t><u/></r>", 2},
+        {"<r><t>\xE0</t><u/></r>", 2},
+        // A numeric reference that is not one ends the parse where it stands.
+        {"<r>&#x1<a><b><c></c></b></a>;</r>", 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.depth, devwatch::XmlNestingDepth(c.xml, 1000)) << c.xml;
+        EXPECT_EQ(c.depth, xmltext::ParserNestingDepth(c.xml, 1000)) << c.xml;
+    // Where the parser reads the whole document, the tree it builds is exactly that deep.
+    for (const auto& c : cases) {
+        TiXmlDocument doc;
+        doc.Parse(c.xml, nullptr, TIXML_DEFAULT_ENCODING);
+        if (!doc.Error()) {
+            EXPECT_EQ(c.depth, TreeDepth(&doc)) << c.xml;
+        }
+    }
 }

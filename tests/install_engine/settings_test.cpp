@@ -94,32 +94,29 @@ std::string Repeated(const char* text, size_t times) {
 }
 
 // The XML library recurses once per element it enters: a file nested deeper than the stack allows must
-// be refused before it parses, like a file that does not load, while the deepest nesting the '<' limit
-// still lets through parses and is edited.
+// be refused before it parses, like a file that does not load, while the deepest nesting allowed, and a
+// flat file of thousands of elements, parse and are edited.
 TEST_F(SettingsFiles, DeeplyNestedXmlIsRefusedWithoutHarm) {
     const std::wstring file = scratch_ + L"GUICfg.xml";
-    // Three '<' before the nesting and one after it; each nested level takes two.
     auto nested = [](size_t levels, const char* extra) {
         return "<Config_GUI><WebApp>1</WebApp>" + Repeated("<a>", levels) + extra + Repeated("</a>", levels) +
                "</Config_GUI>";
     };
-    const size_t deepest = (xmltext::kMaxMarkup - 4) / 2;
+    // Config_GUI is the first level.
+    const size_t deepest = xmltext::kMaxDepth - 1;
     const struct {
         const char* name;
         std::string xml;
         bool edited;
     } cases[] = {
-        {"at the '<' limit", nested(deepest, ""), true},
-        {"one '<' over the limit", nested(deepest, "<b/>"), false},
+        {"at the depth limit", nested(deepest, ""), true},
+        {"one level over the limit", nested(deepest, "<b/>"), false},
+        {"5000 elements side by side",
+         "<Config_GUI><WebApp>1</WebApp>" + Repeated("<Flat>x</Flat>", 5000) + "</Config_GUI>", true},
         {"100000 levels", nested(100000, ""), false},
         {"100000 levels, unclosed", "<Config_GUI><WebApp>1</WebApp>" + Repeated("<a>", 100000), false},
         {"larger than a settings file", nested(1, "") + std::string(xmltext::kMaxBytes, ' '), false},
     };
-    auto markup = [](const std::string& xml) {
-        return static_cast<size_t>(std::count(xml.begin(), xml.end(), '<'));
-    };
-    ASSERT_EQ(xmltext::kMaxMarkup, markup(cases[0].xml));
-    ASSERT_EQ(xmltext::kMaxMarkup + 1, markup(cases[1].xml));
     for (const auto& c : cases) {
         WriteBytes(file, c.xml);
         EXPECT_EQ(c.edited, SetXmlFileItemtext(file, L"0", L"WebApp") != FALSE) << c.name;
@@ -133,9 +130,9 @@ TEST_F(SettingsFiles, DeeplyNestedXmlIsRefusedWithoutHarm) {
     // In the installation step the refused file is skipped like any file that does not load.
     SetCurrentLanguageForTesting(L"cn");
     InstallEngine& engine = Prepared();
-    WriteBytes(Gui(), cases[2].xml);
+    WriteBytes(Gui(), cases[3].xml);
     EXPECT_TRUE(engine.Change_configs());
-    EXPECT_TRUE(cases[2].xml == ReadBytes(Gui())) << "the file was changed";
+    EXPECT_TRUE(cases[3].xml == ReadBytes(Gui())) << "the file was changed";
     EXPECT_EQ(L"CHINESE", IniValue(root_ + L"RunEnv\\Init-Language.ini", L"Localize", L"Language"));
 }
 

@@ -14,7 +14,7 @@
 
 #include "linkdial/api/linkdial.h"
 #include "linkdial/core/core.h"
-#include "linkdial/modem/modem_setup.h"
+#include "linkdial/modem/modem_standin.h"
 #include "linkdial/ppp/ras_standin.h"
 
 struct StateChange {

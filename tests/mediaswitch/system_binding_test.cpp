@@ -1,5 +1,6 @@
 // The library bound to the running system, under Wine: its SetupAPI and configuration manager list
 // Wine's own devices and its volumes, none of them on USB, so nothing is ever matched or ejected.
+#include "common/scope_guards.h"
 #include "mediaswitch/mediaswitch.h"
 #include "mediaswitch/usb_devices.h"
 #include "mediaswitch/usb_drives.h"
@@ -124,3 +125,31 @@ TEST_F(LoadedLibrary, ExportsWorkByTheirPlainNames) {
 }
 
 } // namespace
+
+namespace {
+
+DWORD run_unload_host(const wchar_t* mode) {
+    std::wstring command = L"\"" + std::wstring(UNLOAD_HOST_EXE) + L"\" \"" + TEST_BINARY_DIR +
+                           L"\\bin\\mediaswitch.dll\" " + mode;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process))
+        return 0xFFFFFFFF;
+    guard::KernelObject thread(process.hThread);
+    guard::KernelObject owner(process.hProcess);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0xFFFFFFFF;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    return code;
+}
+
+} // namespace
+
+// A host that frees the library right after start_check: the running watch keeps the library mapped
+// and goes on polling instead of faulting in unmapped code; a refused list leaves nothing holding it.
+TEST(Unload, HostUnloadingAtOnceNeverPullsCodeFromUnderAWatch) {
+    EXPECT_EQ(0u, run_unload_host(L"watch")) << "5: the watch ran into the unloaded library";
+    EXPECT_EQ(0u, run_unload_host(L"refused"));
+}

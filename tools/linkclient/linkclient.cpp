@@ -11,8 +11,10 @@
 //
 // connect dials (the first modem when no --device is given), prints the statistics and the IP information
 // once a second for N seconds (default 5) and disconnects; --cancel-after hangs up while still dialing.
-// Where the machine has no RAS (Wine), set LINKDIAL_RAS_STANDIN before starting: "ok", "fail:678", "never",
-// "drop:3" (link lost after 3 s), comma-separated; the modems then come from LINKDIAL_MODEMS ("A;B").
+// It is built beside the stand-in build of the library (build/<arch>/standin/), whose RAS and modems are
+// scripted for machines without them (Wine): LINKDIAL_RAS_STANDIN chooses the script ("ok", "fail:678",
+// "never", "drop:3" for a link lost after 3 s, comma-separated) and LINKDIAL_MODEMS names the modems
+// ("A;B"). Copied beside the shipped library instead, it drives the real RAS.
 #include <windows.h>
 
 #include <cstdio>
