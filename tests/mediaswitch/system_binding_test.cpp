@@ -129,7 +129,8 @@ TEST_F(LoadedLibrary, ExportsWorkByTheirPlainNames) {
 namespace {
 
 DWORD run_unload_host(const wchar_t* mode) {
-    std::wstring command = L"\"" + std::wstring(UNLOAD_HOST_EXE) + L"\" \"" + TEST_BINARY_DIR +
+    std::wstring command = L"\"" + std::wstring(TEST_BINARY_DIR) +
+                           L"\\bin\\mediaswitch_unload_host.exe\" \"" + TEST_BINARY_DIR +
                            L"\\bin\\mediaswitch.dll\" " + mode;
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
