@@ -421,3 +421,59 @@ TEST(XmlNesting, DepthAsTheParserReadsIt) {
         }
     }
 }
+
+// Against the parser itself, over many small texts made of the pieces that steer its reading: the walk
+// never sees less nesting than the tree the parser builds (also from a text it gives up on, whose nodes
+// so far it keeps), and exactly as much where it reads the whole text.
+TEST(XmlNesting, NeverBelowTheParsersOwnTree) {
+    const char* const pieces[] = {"<a>",
+                                  "</a>",
+                                  "<b/>",
+                                  "<a x='",
+                                  "'",
+                                  "\"",
+                                  ">",
+                                  "/>",
+                                  "<!--",
+                                  "-->",
+                                  "<![CDATA[",
+                                  "]]>",
+                                  "<?xml ",
+                                  "?>",
+                                  "&#x",
+                                  ";",
+                                  "&",
+                                  "\xE0",
+                                  "\xEF\xBB\xBF",
+                                  " ",
+                                  "t",
+                                  "<",
+                                  "<!D",
+                                  "=",
+                                  "x",
+                                  "</b>",
+                                  "<b>",
+                                  "encoding='latin1'",
+                                  "<a y=z/>",
+                                  "&lt;"};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string xml;
+        const unsigned count = 1 + next(24);
+        for (unsigned i = 0; i < count; ++i)
+            xml += pieces[next(sizeof(pieces) / sizeof(pieces[0]))];
+        std::string padded = xml + std::string(4, '\0'); // as the settings reader hands texts over
+        const size_t walked = xmltext::ParserNestingDepth(padded, 1000);
+        TiXmlDocument doc;
+        doc.Parse(padded.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        const size_t built = TreeDepth(&doc);
+        ASSERT_GE(walked, built) << xml;
+        if (!doc.Error()) {
+            ASSERT_EQ(walked, built) << xml;
+        }
+    }
+}
