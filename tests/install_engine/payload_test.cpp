@@ -3,8 +3,7 @@
 #include "tests/install_engine/engine_fixture.h"
 
 #include "install/app/run_state.h"
-
-#include <aclapi.h>
+#include "tests/common/access_rights.h"
 
 using namespace enginetest;
 
@@ -92,32 +91,21 @@ TEST_F(Payload, UninstallModeCopiesOnlyTheLauncher) {
     EXPECT_EQ(std::vector<std::wstring>{L"Uninstall.exe"}, names);
 }
 
-bool HasProtectedRules(const std::wstring& path) {
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                              &dacl, nullptr, &sd) != ERROR_SUCCESS)
-        return false;
-    guard::LocalMem owner(sd);
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    return GetSecurityDescriptorControl(sd, &control, &revision) && (control & SE_DACL_PROTECTED);
-}
-
 // The configuration says what is closed after the install; a name that climbs out of the install folder
 // must not get a file elsewhere closed (the others still are).
 TEST_F(Payload, ClosingStaysInsideTheInstallFolder) {
     const std::wstring outside = scratch_ + L"Outside.exe";
     WriteBytes(outside, "somebody else's program");
+    const ACCESS_MASK before = accesstest::StandardUserRights(outside);
     Configure("EjectDiskAppX86 = \"..\\\\..\\\\Outside.exe,Bin\\\\EjectDisk.exe\"\n"
-              "EjectDiskAppX64 = \"..\\\\..\\\\Outside.exe,Bin\\\\EjectDisk.exe\"\nEjectDiskAppParams = "
-              "\"NULL,NULL\"");
+              "EjectDiskAppX64 = \"..\\\\..\\\\Outside.exe,Bin\\\\EjectDisk.exe\"\n"
+              "EjectDiskAppParams = \"NULL,NULL\"");
     InstallEngine engine;
     const std::wstring root = InstallFresh(engine, 0);
-    EXPECT_FALSE(HasProtectedRules(outside));
-    for (const wchar_t* closed : {L"Bin\\EjectDisk.exe", L"Uninstall", L"Driver", L"Bin\\devwatch.exe"})
-        EXPECT_TRUE(HasProtectedRules(root + closed)) << closed;
-    EXPECT_FALSE(HasProtectedRules(root + L"Bin\\Parvel.exe"));
+    EXPECT_EQ(before, accesstest::StandardUserRights(outside));
+    for (const wchar_t* closed : {L"Bin\\EjectDisk.exe", L"Uninstall\\install.exe", L"Bin\\devwatch.exe"})
+        EXPECT_EQ("", accesstest::HowReplaceable(root, closed)) << closed;
+    EXPECT_TRUE(accesstest::StandardUserRights(root + L"Bin\\Parvel.exe") & FILE_WRITE_DATA);
 }
 
 } // namespace

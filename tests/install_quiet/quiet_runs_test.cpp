@@ -2,7 +2,7 @@
 // "install.exe install:quiet" on a fresh machine and again as a cover install, then the installed
 // "Uninstall.exe Uninstall:quiet", and a quiet run that meets a recorded folder it must refuse.
 #include "tests/common/test_support.h"
-#include "tests/install_quiet/access_rights.h"
+#include "tests/common/access_rights.h"
 #include "tools/dbgcap/capture.h"
 
 #include <gtest/gtest.h>
