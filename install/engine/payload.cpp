@@ -3,6 +3,7 @@
 #include "install/engine/install_engine.h"
 
 #include "install/app/run_state.h"
+#include "install/engine/access_rules.h"
 #include "install/engine/file_helpers.h"
 #include "install/engine/product_folder.h"
 #include "common/trace_line.h"
@@ -62,6 +63,7 @@ int InstallEngine::ExtractPayload() {
     UnpackArchive(m_dst_path, L"Data.zdata");
 
     helpers::GrantEveryoneAccess(m_dst_path);
+    CloseElevatedItems(m_dst_path);
 
     const std::wstring archiverCopy = m_dst_path + L"RunEnv\\7z\\";
     helpers::CreatePath(archiverCopy);
@@ -92,9 +94,12 @@ int InstallEngine::BuildUpdateLibrary() {
     // folder (the product reads a folder of that name as well) instead of deleting them.
     if (!FileExists(library) && !helpers::IsDirectory(library)) {
         TraceLine(L"[BuildUpdateLibrary]no archive made, library kept as a folder: %s", library.c_str());
-        if (MoveFileW(staging.c_str(), library.c_str()))
+        if (MoveFileW(staging.c_str(), library.c_str())) {
+            OpenToEveryone(library); // made after the grant, in a folder that may hold closed programs
             return 1;
+        }
     }
     helpers::delete_dir(*this, staging);
+    OpenToEveryone(library);
     return 1;
 }

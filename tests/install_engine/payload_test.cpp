@@ -3,6 +3,7 @@
 #include "tests/install_engine/engine_fixture.h"
 
 #include "install/app/run_state.h"
+#include "tests/common/access_rights.h"
 
 using namespace enginetest;
 
@@ -88,6 +89,23 @@ TEST_F(Payload, UninstallModeCopiesOnlyTheLauncher) {
         FindClose(find);
     }
     EXPECT_EQ(std::vector<std::wstring>{L"Uninstall.exe"}, names);
+}
+
+// The configuration says what is closed after the install; a name that climbs out of the install folder
+// must not get a file elsewhere closed (the others still are).
+TEST_F(Payload, ClosingStaysInsideTheInstallFolder) {
+    const std::wstring outside = scratch_ + L"Outside.exe";
+    WriteBytes(outside, "somebody else's program");
+    const ACCESS_MASK before = accesstest::StandardUserRights(outside);
+    Configure("EjectDiskAppX86 = \"..\\\\..\\\\Outside.exe,Bin\\\\EjectDisk.exe\"\n"
+              "EjectDiskAppX64 = \"..\\\\..\\\\Outside.exe,Bin\\\\EjectDisk.exe\"\n"
+              "EjectDiskAppParams = \"NULL,NULL\"");
+    InstallEngine engine;
+    const std::wstring root = InstallFresh(engine, 0);
+    EXPECT_EQ(before, accesstest::StandardUserRights(outside));
+    for (const wchar_t* closed : {L"Bin\\EjectDisk.exe", L"Uninstall\\install.exe", L"Bin\\devwatch.exe"})
+        EXPECT_EQ("", accesstest::HowReplaceable(root, closed)) << closed;
+    EXPECT_TRUE(accesstest::StandardUserRights(root + L"Bin\\Parvel.exe") & FILE_WRITE_DATA);
 }
 
 } // namespace

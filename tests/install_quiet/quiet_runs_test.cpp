@@ -2,6 +2,7 @@
 // "install.exe install:quiet" on a fresh machine and again as a cover install, then the installed
 // "Uninstall.exe Uninstall:quiet", and a quiet run that meets a recorded folder it must refuse.
 #include "tests/common/test_support.h"
+#include "tests/common/access_rights.h"
 #include "tools/dbgcap/capture.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,33 @@ std::wstring LuaString(const std::wstring& text) {
     return out + L"\"";
 }
 
+// What runs elevated (uninstall, cover install, the finish of an install) or in every user's logon
+// session must not be changeable by a standard user, nor the folder of such a program; the
+// application's settings, update library, main program and its other folders stay open to everybody.
+void ExpectClosedToStandardUsers(const std::wstring& root) {
+    for (const wchar_t* item :
+         {L"Uninstall", L"Uninstall\\install.exe", L"Uninstall\\Uninstall.exe",
+          L"Uninstall\\scripts\\setconfigvalue.lua", L"Uninstall\\configs\\configs.lua", L"Uninstall\\7z.dll",
+          L"Uninstall\\7z.exe", L"Uninstall\\BackupConfig.bat", L"Driver", L"Driver\\DriverSetup.exe", L"Bin",
+          L"Bin\\devwatch.exe", L"Bin\\ApkHelper.exe", L"Bin\\EjectDisk.exe", L"Bin\\EjectDisk.bat"}) {
+        ASSERT_TRUE(PathExists(root + item)) << testsupport::Narrow(item);
+        EXPECT_EQ("", accesstest::HowReplaceable(root, item)) << testsupport::Narrow(item);
+    }
+    for (const wchar_t* item :
+         {L"RunEnv\\SaveSetting.ini", L"RunEnv\\Init-Language.ini", L"Bin\\library.zip", L"Bin\\Parvel.exe",
+          L"RunEnv\\PlugIn\\PlugXParvel_GUI\\ConfigFiles\\GUICfg.xml"}) {
+        const ACCESS_MASK rights = accesstest::StandardUserRights(root + item);
+        EXPECT_EQ(static_cast<ACCESS_MASK>(FILE_WRITE_DATA | DELETE), rights & (FILE_WRITE_DATA | DELETE))
+            << testsupport::Narrow(item);
+    }
+    for (const wchar_t* folder : {L"RunEnv", L"RunEnv\\PlugIn", L"Bin\\Skin", L"Docs"}) {
+        const ACCESS_MASK rights = accesstest::StandardUserRights(root + folder);
+        EXPECT_EQ(static_cast<ACCESS_MASK>(FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY),
+                  rights & (FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY))
+            << testsupport::Narrow(folder);
+    }
+}
+
 class QuietRuns : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -152,6 +180,7 @@ TEST_F(QuietRuns, InstallCoverInstallAndUninstallThroughTheInstalledLauncher) {
     // The finish starts the main program and the watcher without waiting for them.
     EXPECT_TRUE(WaitUntil([&] { return StandinLog().find("Parvel.exe||") != std::string::npos; }, 30000));
     EXPECT_TRUE(WaitUntil([] { return ProcessRunning(L"devwatch.exe"); }, 30000));
+    ExpectClosedToStandardUsers(root_);
 
     // The same command again finds the recorded copy and covers it: the old drivers go, the new come.
     ClearStandinLog();
@@ -162,6 +191,7 @@ TEST_F(QuietRuns, InstallCoverInstallAndUninstallThroughTheInstalledLauncher) {
     const std::string covered = StandinLog();
     EXPECT_NE(std::string::npos, covered.find("|/uninstall /quiet|")) << covered;
     EXPECT_NE(std::string::npos, covered.find("|/install /quiet|")) << covered;
+    ExpectClosedToStandardUsers(root_);
 
     // The installed launcher hands over to install.exe, whose finish leaves the folder to a copy of the
     // launcher: in the end nothing of the product is left.
