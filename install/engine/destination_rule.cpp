@@ -140,7 +140,7 @@ const wchar_t* DestinationReasonEnglish(DestinationVerdict verdict) {
 
 std::wstring FillDestinationReason(const std::wstring& text) {
     std::wstring out = text;
-    const std::wstring characters = std::wstring(L": ") + paths::CommandUnsafeCharacters() + L" /";
+    const std::wstring characters = std::wstring(paths::CommandUnsafeCharacters()) + L" : /";
     if (size_t p = out.find(L"%s"); p != std::wstring::npos)
         out.replace(p, 2, characters);
     if (size_t p = out.find(L"%d"); p != std::wstring::npos)
