@@ -107,7 +107,11 @@ BOOL CinstallApp::InitInstance(const wchar_t* commandTail) {
         }
     }
     TraceLine(L"[InitInstance]DoModal: InstallFlag %d, QuietFlag %d", InstallFlag, QuietFlag);
-    dlg.DoModal();
+    // A wizard that cannot be opened (no desktop to show it on) did nothing: that is no success.
+    if (dlg.DoModal() == -1) {
+        TraceLine(L"[InitInstance]the wizard could not be opened: %d", static_cast<int>(GetLastError()));
+        SetRunResult(kExitWorkFailed);
+    }
     m_pMainWnd = nullptr;
     return FALSE;
 }
