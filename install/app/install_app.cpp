@@ -1,10 +1,14 @@
 #include "install/app/install_app.h"
 
 #include "common/trace_line.h"
+#include "install/app/exit_codes.h"
 #include "install/app/run_state.h"
+#include "install/config/config_gate.h"
 #include "install/config/localization.h"
 #include "install/engine/installed_state.h"
+#include "install/ui/base/ui_text.h"
 #include "install/ui/wizard/install_dlg.h"
+#include "install/ui/wizard/message_dlg.h"
 
 #include <commctrl.h>
 
@@ -19,6 +23,20 @@ bool BeginsWith(const wchar_t* text, const wchar_t* word) {
 }
 
 } // namespace
+
+void ReportConfigurationProblems(const std::vector<ConfigProblem>& problems) {
+    for (const ConfigProblem& p : problems)
+        TraceLine(L"[ConfigGate]%s%s%s: %s%s%s", p.file.c_str(), p.line > 0 ? L", line " : L"",
+                  p.line > 0 ? std::to_wstring(p.line).c_str() : L"", p.key.c_str(),
+                  p.key.empty() ? L"" : L": ", p.message.c_str());
+    if (QuietFlag)
+        return;
+    // The details name files and keys for whoever built the medium; the headline is the user's.
+    const std::wstring message =
+        LangTextOr(L"Config_Error", L"Setup cannot start: its configuration is damaged or incomplete.") +
+        L"\n\n" + DescribeConfigProblems(problems);
+    CkMessageDlg::ShowMessage(message, nullptr);
+}
 
 void DecideRunMode(const wchar_t* tail) {
     if (BeginsWith(tail, L"Uninstall")) {
@@ -44,7 +62,7 @@ BOOL CinstallApp::InitInstance(const wchar_t* commandTail) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, L"VKO_Install_K27R_Parvel_Mutex_1");
     if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
-        exit(1);
+        exit(kExitAnotherInstance);
     }
     m_instanceMutex.reset(mutex);
 
@@ -56,6 +74,14 @@ BOOL CinstallApp::InitInstance(const wchar_t* commandTail) {
 
     LoadLanguages();
 
+    // Nothing may be written, and no wizard opened, on a configuration that cannot say where to.
+    const std::vector<ConfigProblem> problems = CheckConfiguration();
+    if (!problems.empty()) {
+        ReportConfigurationProblems(problems);
+        SetRunResult(kExitConfigurationError);
+        return FALSE;
+    }
+
     CinstallDlg dlg;
     m_pMainWnd = &dlg;
 
@@ -63,6 +89,7 @@ BOOL CinstallApp::InitInstance(const wchar_t* commandTail) {
     TraceLine(L"[InitInstance]IsAdministrator: %d", administrator);
     if (!administrator) {
         TraceLine(L"Exit:: is not run as Adminstrator!!");
+        SetRunResult(kExitNotAdministrator);
         m_pMainWnd = nullptr;
         return FALSE;
     }
@@ -74,12 +101,17 @@ BOOL CinstallApp::InitInstance(const wchar_t* commandTail) {
     } else if (InstallFlag == 0) {
         if (IsAlreadyInstalled(version) == 0) {
             TraceLine(L"Exit:: is not installed!!");
+            SetRunResult(kExitNotInstalled);
             m_pMainWnd = nullptr;
             return FALSE;
         }
     }
     TraceLine(L"[InitInstance]DoModal: InstallFlag %d, QuietFlag %d", InstallFlag, QuietFlag);
-    dlg.DoModal();
+    // A wizard that cannot be opened (no desktop to show it on) did nothing: that is no success.
+    if (dlg.DoModal() == -1) {
+        TraceLine(L"[InitInstance]the wizard could not be opened: %d", static_cast<int>(GetLastError()));
+        SetRunResult(kExitWorkFailed);
+    }
     m_pMainWnd = nullptr;
     return FALSE;
 }

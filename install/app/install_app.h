@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <vector>
+
+struct ConfigProblem;
+
 class CinstallDlg;
 
 class CinstallApp {
@@ -23,3 +27,7 @@ BOOL IsAdministrator();
 
 // Sets InstallFlag and QuietFlag from the beginning of the command-line tail.
 void DecideRunMode(const wchar_t* commandTail);
+
+// Traces every problem the configuration gate found and, in an interactive run, tells the user (in the
+// current language when its script has the text, in English otherwise).
+void ReportConfigurationProblems(const std::vector<ConfigProblem>& problems);

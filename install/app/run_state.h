@@ -7,3 +7,12 @@
 extern int InstallFlag;
 // 1: the wizard drives itself by timer and asks nothing.
 extern int QuietFlag;
+
+// The process's exit code (install/app/exit_codes.h), returned by wWinMain when the run ends. Any
+// part of the program, on any thread, records an outcome with SetRunResult: the first failure recorded
+// is kept (a later failure or success does not replace it), so the code names what went wrong first.
+// kExitSuccess until something fails.
+void SetRunResult(int code);
+int RunResult();
+// Tests start each case from a clean result.
+void ResetRunResultForTesting();

@@ -235,6 +235,40 @@ int ReadGlobalString(const char* file, const char* name, char* buffer, size_t* l
     return req.status;
 }
 
+void ReadGlobalStrings(const char* file, const std::vector<std::string>& names, size_t maxBytes,
+                       std::vector<int>& statuses, std::vector<std::string>& values, std::string& error) {
+    statuses.assign(names.size(), kLuaScriptFailed);
+    values.assign(names.size(), std::string());
+    error.clear();
+    StateLimits limits;
+    StatePtr L = NewState(limits, kReadInstructionBudget);
+    if (!L) {
+        statuses.assign(names.size(), kLuaNoState);
+        error = "no interpreter state";
+        return;
+    }
+    if (luaL_loadfilex(L.get(), file, "t") != LUA_OK || lua_pcall(L.get(), 0, LUA_MULTRET, 0) != LUA_OK) {
+        const char* message = lua_tostring(L.get(), -1);
+        error = message ? message : "the script failed";
+        return;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::vector<char> buffer(maxBytes + 1, '\0');
+        size_t length = maxBytes;
+        ReadRequest req{names[i].c_str(), buffer.data(), &length, kLuaNoValue};
+        lua_settop(L.get(), 0);
+        lua_pushcfunction(L.get(), ReadGlobalProtected);
+        lua_pushlightuserdata(L.get(), &req);
+        if (lua_pcall(L.get(), 1, 0, 0) != LUA_OK) {
+            statuses[i] = kLuaScriptFailed;
+            continue;
+        }
+        statuses[i] = req.status;
+        if (req.status == kLuaReadOk)
+            values[i].assign(buffer.data(), length);
+    }
+}
+
 bool FitsInBuffer(const std::string& converted, size_t bufferBytes) {
     return converted.size() < bufferBytes;
 }

@@ -30,6 +30,14 @@ bool FitsInBuffer(const std::string& converted, size_t bufferBytes);
 // `buffer` must hold *length + 1 zero-filled bytes.
 int ReadGlobalString(const char* file, const char* name, char* buffer, size_t* length);
 
+// One run of `file` (ANSI code page path, no libraries, the same limits as ReadGlobalString) that
+// reads every name in `names`: statuses[i] is a LuaReadStatus for names[i] and values[i] its UTF-8 text
+// when the status is kLuaReadOk (values longer than maxBytes give kLuaTooLong). When the script cannot
+// be loaded or run, every status is kLuaScriptFailed and `error` holds the interpreter's message
+// ("<file>:<line>: <text>" for syntax and run-time errors).
+void ReadGlobalStrings(const char* file, const std::vector<std::string>& names, size_t maxBytes,
+                       std::vector<int>& statuses, std::vector<std::string>& values, std::string& error);
+
 // Value of configuration key `key` in .\configs\configs.lua: its length in wide characters, or -1 on
 // any failure, in which case `out` is left unchanged.
 int GetConfigs(std::wstring& out, const std::wstring& key);

@@ -1,9 +1,11 @@
 #include "install/engine/file_helpers.h"
 
+#include "common/paths.h"
 #include "common/scope_guards.h"
 #include "common/trace_line.h"
 #include "install/app/run_state.h"
 #include "install/engine/install_engine.h"
+#include "install/engine/product_folder.h"
 
 #include <aclapi.h>
 #include <shlwapi.h>
@@ -28,34 +30,6 @@ bool Exists(const std::wstring& path) {
     WIN32_FIND_DATAW data;
     guard::Find find(FindFirstFileW(path.c_str(), &data));
     return static_cast<bool>(find);
-}
-
-std::wstring FullPath(const std::wstring& path) {
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return path;
-    std::wstring full(needed, L'\0');
-    const DWORD got = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-    full.resize(got < needed ? got : 0);
-    while (EndsWithBackslash(full) && full.size() > 3)
-        full.pop_back();
-    return full;
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(FullPath(a).c_str(), -1, FullPath(b).c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-// True if `inner` is `outer` or lies below it.
-bool IsSameOrBelow(const std::wstring& inner, const std::wstring& outer) {
-    const std::wstring in = FullPath(inner);
-    std::wstring out = FullPath(outer);
-    if (in.size() < out.size())
-        return false;
-    if (CompareStringOrdinal(in.c_str(), static_cast<int>(out.size()), out.c_str(),
-                             static_cast<int>(out.size()), TRUE) != CSTR_EQUAL)
-        return false;
-    return in.size() == out.size() || EndsWithBackslash(out) || in[out.size()] == L'\\';
 }
 
 // Returns true when something had to be kept, so that every folder above a kept "Uninstall" folder is
@@ -117,18 +91,20 @@ bool EnsureFolder(const std::wstring& folder) {
     return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-// A drive root, or a path with an empty element (a configuration value that was empty when the caller
-// built the path: two backslashes in a row), is never a product folder: deleting it would wipe far more.
+// A root (of a drive or a share, in any spelling), or a path with an empty element (a configuration
+// value that was empty when the caller built the path: two backslashes in a row), is never a product
+// folder: deleting it would wipe far more.
 bool IsSafeToDelete(const std::wstring& folder) {
-    std::wstring path = folder;
-    while (EndsWithBackslash(path))
-        path.pop_back();
-    if (path.empty() || (path.size() == 2 && path[1] == L':'))
+    const std::wstring text = paths::WithoutTrailingBackslash(folder);
+    if (text.empty() || paths::IsRootOnly(text))
         return false;
-    const size_t start = path.compare(0, 2, L"\\\\") == 0 ? 2 : 0; // a network path begins with two
-    if (path.find(L"\\\\", start) != std::wstring::npos)
+    const size_t root = paths::RootLength(text);
+    if (text.find(L"\\\\", root > 0 ? root - 1 : 0) != std::wstring::npos)
         return false;
-    return folder.size() - path.size() <= 1; // more than one trailing backslash: an empty last element
+    if (folder.size() - text.size() > 1) // more than one trailing backslash: an empty last element
+        return false;
+    const std::wstring full = paths::FullPath(text);
+    return !full.empty() && !paths::IsRootOnly(paths::WithoutTrailingBackslash(full));
 }
 
 } // namespace
@@ -177,7 +153,7 @@ namespace {
 // search: a tree copy does this for every file of the payload.
 void CopyExistingFile(const std::wstring& src, const std::wstring& dst) {
     // Deleting the destination first must never lose it when source and destination are the same file.
-    if (SamePath(src, dst))
+    if (paths::SamePath(src, dst))
         return;
     if (GetFileAttributesW(dst.c_str()) != INVALID_FILE_ATTRIBUTES)
         helpers::DeleteFile(dst);
@@ -195,7 +171,7 @@ void CopyOneFile(const std::wstring& src, const std::wstring& dst) {
 
 void CopyTree(const InstallEngine& engine, const std::wstring& src, const std::wstring& dst) {
     // A destination inside the source would be copied into itself again and again.
-    if (IsSameOrBelow(dst, src)) {
+    if (paths::IsSameOrInside(dst, src)) {
         TraceLine(L"[CopyTree]%s lies inside %s: not copied", dst.c_str(), src.c_str());
         return;
     }
@@ -219,6 +195,13 @@ void CopyTree(const InstallEngine& engine, const std::wstring& src, const std::w
 }
 
 BOOL GrantEveryoneAccess(const std::wstring& folder) {
+    // Everyone gets full control of the product folder only: granted on a root or on a folder above
+    // the product, it would open the whole drive or the user's other files to every account.
+    std::wstring product, sub;
+    if (!ResolveProductFolder(folder, product, sub) || !IsDirectory(WithoutTrailingBackslash(product))) {
+        TraceLine(L"[GrantEveryoneAccess]%s is not a product folder: left as it is", folder.c_str());
+        return FALSE;
+    }
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
     guard::Sid everyone;
     if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, everyone.out())) {
@@ -228,7 +211,7 @@ BOOL GrantEveryoneAccess(const std::wstring& folder) {
     PACL oldDacl = nullptr; // points into the descriptor
     guard::LocalMem descriptor;
     PSECURITY_DESCRIPTOR sd = nullptr;
-    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+    if (GetNamedSecurityInfoW(product.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
                               &oldDacl, nullptr, &sd) != ERROR_SUCCESS)
         return FALSE;
     descriptor.reset(sd);
@@ -245,9 +228,8 @@ BOOL GrantEveryoneAccess(const std::wstring& folder) {
         return FALSE;
     guard::LocalMem newDaclOwner(newDacl);
 
-    SetNamedSecurityInfoW(const_cast<LPWSTR>(folder.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                          nullptr, nullptr, newDacl, nullptr);
-    return TRUE;
+    return SetNamedSecurityInfoW(&product[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                 newDacl, nullptr) == ERROR_SUCCESS;
 }
 
 OsFlags ClassifyOs(const OSVERSIONINFOEXW& version, WORD architecture, int previousIs64) {

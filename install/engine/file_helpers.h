@@ -42,7 +42,9 @@ void CopyOneFile(const std::wstring& src, const std::wstring& dst);
 // dst stay. src and dst have the same trailing form (both with or both without a backslash).
 void CopyTree(const InstallEngine& engine, const std::wstring& src, const std::wstring& dst);
 
-// Gives Everyone full access to the folder, inherited by files and sub-folders. TRUE on success.
+// Gives Everyone full access to the folder, inherited by files and sub-folders. TRUE on success. Only
+// an existing product folder (one that ends with an "AppSubPathList" name, below a root, not a link) is
+// touched; any other folder is refused with FALSE.
 BOOL GrantEveryoneAccess(const std::wstring& folder);
 
 // What GetOSInfo concludes from a version record and the native processor architecture. is64 starts

@@ -14,6 +14,8 @@
 
 #include <windows.h>
 
+#include "install/engine/destination_rule.h"
+
 #include <string>
 
 // Progress report: mode (always 0), start %, end %, localization key of the step, owner window.
@@ -56,6 +58,8 @@ public:
     // backslash). CheckPath changes no field.
     int SetDstPath(std::wstring& path);
     int CheckPath(std::wstring& path) const;
+    // CheckPath's judgement with its reason (the options page shows it under the path).
+    DestinationVerdict JudgeTypedPath(const std::wstring& typed) const;
 
     // Runs the step list of InstallFlag on the calling (worker) thread. Always 1.
     int start(HWND owner);
@@ -89,15 +93,14 @@ public:
     OSVERSIONINFOEXW m_os_version = {};
     SYSTEM_INFO m_system_info = {};
     unsigned m_options = 0;
+    // Why the last SetDstPath refused its path (Accepted when it did not).
+    DestinationVerdict m_refusal = DestinationVerdict::Accepted;
 
 private:
     void report(int from, int to, const wchar_t* key, HWND owner) const;
     void removeSteps(HWND owner, const int (&percent)[5]);
     void installSteps(HWND owner, const int (&percent)[4]);
 };
-
-// Cuts a typed destination to 130 characters and makes it absolute from a drive root.
-void NormalizeInstallPath(std::wstring& path);
 
 // The archiver calls: run base + "Uninstall\7z.exe" in its own folder and wait for it.
 void Unzip_files(const std::wstring& base, const std::wstring& archive, const std::wstring& target);

@@ -1,4 +1,5 @@
-// Destination folder of a run and its judgement: valid path, at least 200 MiB free for the caller.
+// Destination folder of a run and its judgement: the destination rule, at least 200 MiB free for the
+// caller.
 #include "install/engine/install_engine.h"
 
 #include "install/app/run_state.h"
@@ -6,42 +7,19 @@
 #include "install/engine/file_helpers.h"
 #include "install/engine/installed_state.h"
 #include "install/engine/product_folder.h"
+#include "common/paths.h"
 #include "common/trace_line.h"
+#include "install/engine/destination_rule.h"
 
 #include <direct.h>
 
 #include <cerrno>
+#include <cwctype>
 
 namespace {
 
-// A typed path cut at 130 characters keeps room for the product sub folder inside MAX_PATH.
-constexpr size_t kMaxTypedPath = 130;
-
-struct PathParts {
-    std::wstring drive;     // "C:" or "\\server\share"; empty for a path without one
-    std::wstring directory; // from after the drive up to and including the last backslash
-};
-
-// Splits without fixed-size buffers, so paths of any length are handled.
-PathParts SplitDriveAndDirectory(const std::wstring& path) {
-    PathParts parts;
-    size_t rest = 0;
-    if (path.size() >= 2 && path[1] == L':') {
-        rest = 2;
-    } else if (path.compare(0, 2, L"\\\\") == 0) {
-        const size_t server = path.find(L'\\', 2);
-        const size_t share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
-        rest = share == std::wstring::npos ? path.size() : share;
-    }
-    parts.drive = path.substr(0, rest);
-    const size_t last = path.find_last_of(L'\\');
-    if (last != std::wstring::npos && last >= rest)
-        parts.directory = path.substr(rest, last + 1 - rest);
-    return parts;
-}
-
 void ChangeToFolder(const wchar_t* operation, const std::wstring& folder) {
-    if (_wchdir(folder.c_str()) == 0)
+    if (folder.empty() || _wchdir(folder.c_str()) == 0)
         return;
     const int error = errno;
     if (error == ENOENT)
@@ -52,20 +30,18 @@ void ChangeToFolder(const wchar_t* operation, const std::wstring& folder) {
         TraceLine(L"[%s]_wchdir(%s): Unknown error.", operation, folder.c_str());
 }
 
-// Free space for the caller on the drive of `path`, in MiB; false when it could not be queried.
+// Free space for the caller on the drive or share of a fully qualified `path`, in MiB; false when it
+// could not be queried. Never asks about "the current drive": a path without a root has no drive.
 bool FreeMiBFor(const std::wstring& path, unsigned long long& mib) {
-    std::wstring root = SplitDriveAndDirectory(path).drive;
-    if (!root.empty())
-        root = WithTrailingBackslash(root);
+    const size_t rootLength = paths::RootLength(path);
+    if (rootLength == 0 || !paths::IsFullyQualified(path))
+        return false;
+    const std::wstring root = WithTrailingBackslash(path.substr(0, rootLength));
     ULARGE_INTEGER available = {};
-    if (!GetDiskFreeSpaceExW(root.empty() ? nullptr : root.c_str(), &available, nullptr, nullptr))
+    if (!GetDiskFreeSpaceExW(root.c_str(), &available, nullptr, nullptr))
         return false;
     mib = available.QuadPart >> 20;
     return true;
-}
-
-bool HasForbiddenCharacters(const std::wstring& path) {
-    return SplitDriveAndDirectory(path).directory.find_first_of(L":*?\"<>|/") != std::wstring::npos;
 }
 
 std::wstring ConfigValue(const wchar_t* key) {
@@ -80,22 +56,49 @@ std::wstring SubFolderWithBackslash() {
     return sub.empty() ? sub : sub + L"\\";
 }
 
-} // namespace
-
-void NormalizeInstallPath(std::wstring& path) {
-    if (path.size() >= kMaxTypedPath)
-        path.resize(kMaxTypedPath);
-    const PathParts parts = SplitDriveAndDirectory(path);
-    if (!parts.directory.empty() && parts.directory[0] == L'\\')
-        return;
-    path = parts.drive + L"\\" + parts.directory;
+// The typed folder as the product folder the install would fill: a bare drive ("D:") stands for its
+// root, and the product sub-folder is appended unless the text already ends with it. Nothing is cut.
+std::wstring ProductFolderOfTyped(const std::wstring& typed) {
+    std::wstring path = typed;
+    if (path.size() == 2 && std::iswalpha(path[0]) && path[1] == L':')
+        path += L'\\';
+    path = WithTrailingBackslash(path);
+    const std::wstring sub = SubFolderWithBackslash();
+    if (!sub.empty() && !EndsWith(path, L"\\" + sub))
+        path += sub;
+    return path;
 }
 
+DestinationVerdict SpaceVerdict(const wchar_t* operation, const std::wstring& folder) {
+    unsigned long long mib = 0;
+    if (!FreeMiBFor(folder, mib)) {
+        TraceLine(L"[%s]GetDiskFreeSpaceEx false.", operation);
+        return DestinationVerdict::NoSpaceInfo;
+    }
+    return mib < kRequiredFreeMiB ? DestinationVerdict::NoSpace : DestinationVerdict::Accepted;
+}
+
+int CodeOf(DestinationVerdict verdict) {
+    switch (verdict) {
+    case DestinationVerdict::Accepted:
+        return kPathAccepted;
+    case DestinationVerdict::NoSpace:
+        return kPathNoSpace;
+    case DestinationVerdict::NoSpaceInfo:
+        return kPathNoSpaceInfo;
+    default:
+        return kPathInvalid;
+    }
+}
+
+} // namespace
+
 int InstallEngine::SetDstPath(std::wstring& path) {
+    m_refusal = DestinationVerdict::Empty;
     if (path.empty())
         return kPathInvalid;
     if (InstallFlag == 1)
-        NormalizeInstallPath(path);
+        path = ProductFolderOfTyped(path);
     path = WithTrailingBackslash(path);
 
     if (InstallFlag == 0) {
@@ -115,6 +118,7 @@ int InstallEngine::SetDstPath(std::wstring& path) {
             TraceLine(L"[SetDstPath]not started from an Uninstall folder: %s", program.c_str());
         m_dst_path = WithTrailingBackslash(path + ConfigValue(L"GUID"));
         helpers::CreatePath(m_dst_path);
+        m_refusal = DestinationVerdict::Accepted;
         return kPathAccepted;
     }
 
@@ -122,60 +126,73 @@ int InstallEngine::SetDstPath(std::wstring& path) {
     m_dst_path = path;
     m_installed_name.clear();
     GetInstalledDisplayName(m_installed_name);
-    if (InstallFlag == 3)
+    if (InstallFlag == 3) {
+        m_refusal = DestinationVerdict::Accepted;
         return kPathAccepted;
+    }
 
     TraceLine(L"[SetDstPath]m_src_path = %s\n", m_src_path.c_str());
     TraceLine(L"[SetDstPath]m_dst_path = %s\n", m_dst_path.c_str());
 
-    std::wstring parent;
+    std::vector<std::wstring> names;
     if (InstallFlag == 1) {
-        if (HasForbiddenCharacters(m_dst_path))
-            return kPathInvalid;
-        const std::wstring sub = SubFolderWithBackslash();
-        if (!sub.empty() && !EndsWith(m_dst_path, L"\\" + sub))
-            m_dst_path += sub;
-        parent = m_dst_path.substr(0, m_dst_path.size() - sub.size());
-        // The setup folder and the payload are copied into the destination: a destination inside
-        // them would receive copies of itself without end.
-        if (IsSameOrInside(m_dst_path, m_src_path) || IsSameOrInside(m_dst_path, m_src_path + L"..\\data\\"))
-            return kPathInvalid;
+        const std::wstring sub = ConfigValue(L"AppSubPath");
+        if (IsUsableSubPath(sub))
+            names.push_back(sub);
     } else {
-        std::wstring element;
-        if (!MatchProductSubPath(m_dst_path, element))
-            return kPathInvalid;
+        names = ProductSubPaths();
+    }
+    m_refusal = JudgeDestination(m_dst_path, names);
+    // The setup folder and the payload are copied into the destination: a destination inside them
+    // would receive copies of itself without end.
+    if (m_refusal == DestinationVerdict::Accepted &&
+        (IsSameOrInside(m_dst_path, m_src_path) || IsSameOrInside(m_dst_path, m_src_path + L"..\\data\\")))
+        m_refusal = DestinationVerdict::InsideSetup;
+    if (m_refusal != DestinationVerdict::Accepted) {
+        TraceLine(L"[SetDstPath]destination refused (%s): %s", DestinationVerdictName(m_refusal),
+                  m_dst_path.c_str());
+        return kPathInvalid;
+    }
+    std::wstring element;
+    if (MatchProductSubPath(m_dst_path, element))
         TraceLine(L"[SetDstPath]sub path: %s", (element + L"\\").c_str());
-        parent = m_dst_path.substr(0, m_dst_path.size() - element.size() - 1);
-    }
-    ChangeToFolder(L"SetDstPath", parent);
+    ChangeToFolder(L"SetDstPath", m_dst_path.substr(0, m_dst_path.size() - element.size() - 1));
 
-    unsigned long long mib = 0;
-    if (!FreeMiBFor(m_dst_path, mib)) {
-        TraceLine(L"[SetDstPath]GetDiskFreeSpaceEx false.");
-        return kPathNoSpaceInfo;
+    m_refusal = SpaceVerdict(L"SetDstPath", m_dst_path);
+    if (m_refusal != DestinationVerdict::Accepted)
+        TraceLine(L"[SetDstPath]destination refused (%s): %s", DestinationVerdictName(m_refusal),
+                  m_dst_path.c_str());
+    return CodeOf(m_refusal);
+}
+
+DestinationVerdict InstallEngine::JudgeTypedPath(const std::wstring& typed) const {
+    if (typed.empty())
+        return DestinationVerdict::Empty;
+    const std::wstring folder = InstallFlag == 1 ? ProductFolderOfTyped(typed) : WithTrailingBackslash(typed);
+    std::vector<std::wstring> names;
+    if (InstallFlag == 1) {
+        const std::wstring sub = ConfigValue(L"AppSubPath");
+        if (IsUsableSubPath(sub))
+            names.push_back(sub);
+    } else {
+        names = ProductSubPaths();
     }
-    return mib < kRequiredFreeMiB ? kPathNoSpace : kPathAccepted;
+    DestinationVerdict verdict = JudgeDestination(folder, names);
+    if (verdict != DestinationVerdict::Accepted)
+        return verdict;
+    const std::wstring program = ProgramFolder();
+    if (IsSameOrInside(folder, program) || IsSameOrInside(folder, program + L"..\\data\\"))
+        return DestinationVerdict::InsideSetup;
+    std::wstring element;
+    MatchProductSubPath(folder, element);
+    ChangeToFolder(L"CheckPath",
+                   folder.substr(0, folder.size() - (element.empty() ? 0 : element.size() + 1)));
+    return SpaceVerdict(L"CheckPath", folder);
 }
 
 int InstallEngine::CheckPath(std::wstring& path) const {
     if (path.empty())
         return kPathInvalid;
     path = WithTrailingBackslash(path);
-
-    std::wstring parent;
-    if (InstallFlag == 1) {
-        const std::wstring sub = SubFolderWithBackslash();
-        parent =
-            !sub.empty() && EndsWith(path, L"\\" + sub) ? path.substr(0, path.size() - sub.size()) : path;
-    }
-    ChangeToFolder(L"CheckPath", parent);
-
-    if (HasForbiddenCharacters(path))
-        return kPathInvalid;
-    unsigned long long mib = 0;
-    if (!FreeMiBFor(path, mib)) {
-        TraceLine(L"[CheckPath]GetDiskFreeSpaceEx false.");
-        return kPathNoSpaceInfo;
-    }
-    return mib < kRequiredFreeMiB ? kPathNoSpace : kPathAccepted;
+    return CodeOf(JudgeTypedPath(path));
 }

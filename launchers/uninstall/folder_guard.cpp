@@ -1,99 +1,67 @@
 #include "launchers/uninstall/folder_guard.h"
 
-#include <windows.h>
+#include "common/paths.h"
 
-#include <cwctype>
+#include <windows.h>
 
 namespace {
 
-// Only a folder inside one of the product's folders may be removed.
-constexpr wchar_t kProductMarker[] = L"\\Parvel";
+// The product folders of this product all begin so ("AppSubPathList"); the launcher reads no
+// configuration, so the name is built in.
+constexpr wchar_t kProductFolderPrefix[] = L"Parvel";
 
-// Inside double quotes cmd still expands %VAR% (and !VAR! where delayed expansion is switched on in the
-// registry), a quote ends the quoting and lets & | < > ^ act as syntax again. Wildcards would make the
-// existence test match a different entry than rmdir removes.
-bool HasUnsafeCharacter(const std::wstring& text) {
-    for (wchar_t c : text) {
-        if (c < 0x20)
-            return true;
-        switch (c) {
-        case L'"':
-        case L'&':
-        case L'|':
-        case L'<':
-        case L'>':
-        case L'^':
-        case L'%':
-        case L'!':
-        case L'*':
-        case L'?':
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool IsSlash(wchar_t c) {
-    return c == L'\\' || c == L'/';
-}
-
-// "X:\..." or "\\server\share\..."; no "\\?\" or "\\.\" device forms.
-bool IsFullyQualified(const std::wstring& text) {
-    if (text.size() >= 3 && std::iswalpha(text[0]) && text[1] == L':' && IsSlash(text[2]))
-        return true;
-    if (text.size() >= 3 && IsSlash(text[0]) && IsSlash(text[1]))
-        return text[2] != L'?' && text[2] != L'.' && !IsSlash(text[2]);
-    return false;
-}
-
-std::wstring FullPathOf(const std::wstring& text) {
-    DWORD needed = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
-    if (needed == 0)
-        return {};
-    std::wstring full(needed, L'\0');
-    DWORD got = GetFullPathNameW(text.c_str(), needed, full.data(), nullptr);
-    if (got == 0 || got >= needed)
-        return {};
-    full.resize(got);
-    return full;
-}
-
-// Where the folder part of a resolved path begins: after "X:" or after "\\server\share". The marker
-// only counts below that point: "\\Parvel\share" is the root of a whole share, not a product folder.
-size_t RootLength(const std::wstring& full) {
-    if (full.size() >= 2 && full[1] == L':')
-        return 2;
-    if (full.size() >= 2 && full[0] == L'\\' && full[1] == L'\\') {
-        size_t server = full.find(L'\\', 2);
-        if (server == std::wstring::npos)
-            return full.size();
-        size_t share = full.find(L'\\', server + 1);
-        return share == std::wstring::npos ? full.size() : share;
-    }
-    return full.size();
+bool IsPlainDirectory(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 } // namespace
 
-FolderVerdict CheckFolderToRemove(const std::wstring& text, std::wstring& resolved) {
+FolderVerdict CheckFolderText(const std::wstring& text, std::wstring& resolved) {
     resolved.clear();
     if (text.find(L';') != std::wstring::npos)
         return FolderVerdict::MultipleParts;
-    if (HasUnsafeCharacter(text))
+    // Inside double quotes cmd still expands %VAR% (and !VAR! where delayed expansion is switched on),
+    // a quote ends the quoting and lets & | < > ^ act as syntax again; wildcards would make the
+    // existence test match a different entry than rmdir removes.
+    if (paths::HasCommandUnsafeCharacter(text))
         return FolderVerdict::UnsafeText;
-    if (!IsFullyQualified(text))
+    if (!paths::IsFullyQualified(text))
         return FolderVerdict::NotAbsolute;
 
     // The guard has to hold for the folder rmdir would really remove, not for the text: a text like
     // "C:\Parvel\..\.." names the drive root.
-    std::wstring full = FullPathOf(text);
-    while (full.size() > 3 && full.back() == L'\\')
+    std::wstring full = paths::FullPath(text);
+    const size_t root = paths::RootLength(full);
+    while (full.size() > root && full.back() == L'\\')
         full.pop_back(); // the existence test cannot find a folder named with a trailing backslash
-    if (full.empty() || full.find(kProductMarker, RootLength(full)) == std::wstring::npos)
+    // The last element must be a product folder's name; a share or drive root never is.
+    const std::wstring last = paths::LastElement(full);
+    if (full.empty() || paths::IsRootOnly(full) ||
+        last.compare(0, wcslen(kProductFolderPrefix), kProductFolderPrefix) != 0)
         return FolderVerdict::NotProduct;
     resolved = full;
+    return FolderVerdict::Remove;
+}
+
+FolderVerdict CheckFolderToRemove(const std::wstring& text, std::wstring& resolved) {
+    const FolderVerdict verdict = CheckFolderText(text, resolved);
+    if (verdict != FolderVerdict::Remove)
+        return verdict;
+    // A user's folder that happens to be named like the product ("C:\Users\Parvelina") holds no
+    // installed copy: install leaves the copy's Uninstall folder in place for this launcher to remove.
+    if (!IsPlainDirectory(resolved) || !IsPlainDirectory(resolved + L"\\Uninstall") ||
+        !IsFile(resolved + L"\\Uninstall\\Uninstall.exe") ||
+        !IsFile(resolved + L"\\Uninstall\\install.exe")) {
+        resolved.clear();
+        return FolderVerdict::NotInstalledCopy;
+    }
     return FolderVerdict::Remove;
 }
 
@@ -102,13 +70,15 @@ const wchar_t* FolderVerdictName(FolderVerdict verdict) {
     case FolderVerdict::Remove:
         return L"remove";
     case FolderVerdict::NotProduct:
-        return L"not inside a product folder";
+        return L"not a product folder";
     case FolderVerdict::UnsafeText:
         return L"characters the command interpreter would read as syntax";
     case FolderVerdict::NotAbsolute:
         return L"not a full path";
     case FolderVerdict::MultipleParts:
         return L"more than one folder part";
+    case FolderVerdict::NotInstalledCopy:
+        return L"not an installed copy";
     }
     return L"";
 }

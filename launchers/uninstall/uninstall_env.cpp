@@ -2,6 +2,7 @@
 
 #include "common/run_command.h"
 #include "common/trace_line.h"
+#include "install/app/exit_codes.h"
 #include "launchers/uninstall/command_shell.h"
 #include "launchers/uninstall/delete_self.h"
 #include "launchers/uninstall/folder_guard.h"
@@ -47,8 +48,9 @@ void WaitForInstallToEnd() {
 int RunUninstallLauncher(const wchar_t* commandLine, ExplorerControl& explorer) {
     TraceLine(L"[Uninstall.exe]Compiled Date: %hs , and Time: %hs", __DATE__, __TIME__);
     UninstallEnv env(explorer);
-    env.Start(commandLine ? commandLine : L"");
-    return 0;
+    const int code = env.Start(commandLine ? commandLine : L"");
+    TraceLine(L"[Uninstall.exe]exit code %d", code);
+    return code;
 }
 
 std::array<std::wstring, 4> UninstallEnv::SplitTokens(const std::wstring& commandLine) {
@@ -64,25 +66,29 @@ std::array<std::wstring, 4> UninstallEnv::SplitTokens(const std::wstring& comman
     return tokens;
 }
 
-void UninstallEnv::Start(const std::wstring& commandLine) {
+int UninstallEnv::Start(const std::wstring& commandLine) {
+    const bool delSelf = BeginsWith(commandLine, L"DelSelf");
     // Owned for the whole pass; a launcher that cannot create it carries on unguarded.
     HANDLE mutex = CreateMutexW(nullptr, TRUE, kMutexName);
     const DWORD created = GetLastError();
     instance_.reset(mutex);
     if (instance_ && created == ERROR_ALREADY_EXISTS) {
-        ReleaseMutex(instance_.get());
-        instance_.reset();
-        ExitProcess(0);
+        // The copy that removes the folder is started while the launcher of a quiet uninstall still
+        // waits for install to end: it waits its turn instead of leaving the folder behind.
+        const DWORD waited = delSelf ? WaitForSingleObject(instance_.get(), kInstallEndWaitMs) : WAIT_TIMEOUT;
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+            instance_.reset();
+            ExitProcess(kExitAnotherInstance);
+        }
     }
 
     TraceLine(L"[UninstallEnv::Start]pCmd = %s", commandLine.c_str());
-    if (BeginsWith(commandLine, L"DelSelf")) {
+    if (delSelf) {
         tokens_ = SplitTokens(commandLine);
-        DelSelf();
-        return;
+        return DelSelf();
     }
     commandLine_ = commandLine;
-    CallUninstall();
+    return CallUninstall();
 }
 
 int UninstallEnv::CallUninstall() {
@@ -90,7 +96,7 @@ int UninstallEnv::CallUninstall() {
     const std::wstring folder = OwnProgramFolder();
     if (folder.empty()) {
         TraceLine(L"[CallUninstall]GetModuleFileName ERROR[%d]", static_cast<int>(GetLastError()));
-        return -1;
+        return kExitWorkFailed;
     }
     const std::wstring program = folder + L"install.exe";
     const std::wstring temp = TempFolder(L"CallUninstall");
@@ -107,33 +113,45 @@ int UninstallEnv::CallUninstall() {
     else
         TraceLine(L"CurrentDirectory::%s\n", current);
 
-    const std::wstring params = BeginsWith(commandLine_, L"Uninstall:quiet") ? commandLine_ : L"Uninstall";
-    return RunCommand(temp, program, params, 0, RunCheck::NoFileCheck);
+    // A quiet uninstall is what a script runs: it waits for install and ends with install's code, so
+    // that the script can tell a finished uninstall from a failed one. Otherwise install is left to
+    // the user and the launcher ends at once.
+    const bool quiet = BeginsWith(commandLine_, L"Uninstall:quiet");
+    const std::wstring params = quiet ? commandLine_ : L"Uninstall";
+    const int result = RunCommand(temp, program, params, quiet ? 1 : 0, RunCheck::NoFileCheck);
+    if (result == -1)
+        return kExitWorkFailed;
+    return quiet ? result : kExitSuccess;
 }
 
-void UninstallEnv::DelSelf() {
+int UninstallEnv::DelSelf() {
     comspec_ = CommandInterpreter();
     const std::wstring& folderText = tokens_[1];
+    int code = kExitSuccess;
     if (!folderText.empty()) {
         std::wstring folder;
         FolderVerdict verdict = CheckFolderToRemove(folderText, folder);
         if (verdict == FolderVerdict::Remove) {
             WaitForInstallToEnd();
-            RemoveFolder(folder);
-        } else
+            if (!RemoveFolder(folder))
+                code = kExitWorkFailed;
+        } else {
             TraceLine(L"[DelSelf]Folder left in place (%s): %s", FolderVerdictName(verdict),
                       folderText.c_str());
+            code = kExitDestinationRefused;
+        }
     }
     DeleteSelf(comspec_);
+    return code;
 }
 
 // A folder that Explorer holds open resists rmdir; stopping the shell frees it.
-void UninstallEnv::RemoveFolder(const std::wstring& folder) {
+bool UninstallEnv::RemoveFolder(const std::wstring& folder) {
     CmdDeleteDir(comspec_, folder);
     bool exists = DirectoryExists(folder);
     TraceLine(L"Before while:: res : %d", exists ? 1 : 0);
     if (!exists)
-        return;
+        return true;
 
     // A shell that was never stopped is not started a second time: that would only open a window.
     const int stop = Reset_Explorer();
@@ -144,12 +162,15 @@ void UninstallEnv::RemoveFolder(const std::wstring& folder) {
         exists = DirectoryExists(folder);
         TraceLine(L"IN while:: [dir_exist]res : %d", exists ? 1 : 0);
     }
-    if (exists)
+    if (exists) {
         CmdDeleteDir(comspec_, folder);
+        exists = DirectoryExists(folder);
+    }
     if (stopped)
         Start_Explorer();
     else
         TraceLine(L"[Start_Explorer]Explorer was not stopped, not started again");
+    return !exists;
 }
 
 int UninstallEnv::Reset_Explorer() {

@@ -12,8 +12,10 @@ class UninstallEnv {
 public:
     explicit UninstallEnv(ExplorerControl& explorer) : explorer_(explorer) {}
 
-    // One pass for the command-line tail; ends the process at once when another instance runs.
-    void Start(const std::wstring& commandLine);
+    // One pass for the command-line tail; its result is the exit code (install/app/exit_codes.h). Ends
+    // the process at once with kExitAnotherInstance when another instance runs (a DelSelf copy first
+    // waits a while for it to end).
+    int Start(const std::wstring& commandLine);
 
     // The pieces of a DelSelf command line: every piece up to and including a ';', then a non-empty
     // rest; at most four.
@@ -21,8 +23,9 @@ public:
 
 private:
     int CallUninstall();
-    void DelSelf();
-    void RemoveFolder(const std::wstring& folder);
+    int DelSelf();
+    // True when the folder is gone in the end.
+    bool RemoveFolder(const std::wstring& folder);
     int Reset_Explorer();
     int Start_Explorer();
 
@@ -33,5 +36,5 @@ private:
     std::wstring comspec_;
 };
 
-// The program's entry: build-stamp line, one pass, always 0.
+// The program's entry: build-stamp line, one pass; the pass's exit code.
 int RunUninstallLauncher(const wchar_t* commandLine, ExplorerControl& explorer);

@@ -21,6 +21,17 @@ OK = "确定"
 -- 提示信息
 Install_Dir_Invalid = "无法使用该目标文件夹，请选择其他文件夹。"
 Install_Dir_NotEnough = "目标文件夹所在磁盘空间不足，至少需要 200 MB。"
+-- Why a destination folder cannot be used (one short line under the path), and the start-up
+-- message for a configuration that cannot be used
+Install_Dir_Empty = "请输入安装文件夹。"
+Install_Dir_NotFull = "请输入完整路径：驱动器 (C:\\...) 或网络共享 (\\\\server\\share\\...)。"
+Install_Dir_BadName = "路径中的文件夹名称为空、为 \".\" 或 \"..\"，或以点或空格结尾。"
+Install_Dir_BadChar = "路径不能包含：%s"
+Install_Dir_TooLong = "路径太长（最多 %d 个字符）。"
+Install_Dir_InSetup = "安装文件夹不能位于安装程序文件夹内。"
+Install_Dir_NoSpace = "该驱动器可用空间不足（需要 200 MB）。"
+Install_Dir_NoDrive = "无法访问该文件夹所在的驱动器。"
+Config_Error = "安装程序无法启动：其配置已损坏或不完整。"
 
 -- 步骤指示
 Welcome_Label = "欢迎"

@@ -21,6 +21,17 @@ OK = "OK"
 -- Messages
 Install_Dir_Invalid = "The destination folder cannot be used. Please choose another folder."
 Install_Dir_NotEnough = "There is not enough free space in the destination folder. At least 200 MB are needed."
+-- Why a destination folder cannot be used (one short line under the path), and the start-up
+-- message for a configuration that cannot be used
+Install_Dir_Empty = "Enter the folder to install into."
+Install_Dir_NotFull = "Enter a full path: a drive (C:\\...) or a share (\\\\server\\share\\...)."
+Install_Dir_BadName = "A folder name is empty, \".\" or \"..\", or ends in a dot or blank."
+Install_Dir_BadChar = "The path cannot contain: %s"
+Install_Dir_TooLong = "The path is too long (at most %d characters)."
+Install_Dir_InSetup = "The folder cannot lie inside the setup folder."
+Install_Dir_NoSpace = "Not enough free space on this drive (200 MB needed)."
+Install_Dir_NoDrive = "The drive of this folder cannot be reached."
+Config_Error = "Setup cannot start: its configuration is damaged or incomplete."
 
 -- Step indicator
 Welcome_Label = "Welcome"

@@ -22,6 +22,17 @@ OK = "OK"
 -- Messages
 Install_Dir_Invalid = "Ce dossier de destination ne peut pas être utilisé. Veuillez choisir un autre dossier."
 Install_Dir_NotEnough = "L'espace libre est insuffisant dans le dossier de destination. Au moins 200 Mo sont nécessaires."
+-- Why a destination folder cannot be used (one short line under the path), and the start-up
+-- message for a configuration that cannot be used
+Install_Dir_Empty = "Indiquez le dossier d'installation."
+Install_Dir_NotFull = "Indiquez un chemin complet : lecteur (C:\\...) ou partage (\\\\server\\share\\...)."
+Install_Dir_BadName = "Un nom de dossier est vide, \".\" ou \"..\", ou finit par un point ou une espace."
+Install_Dir_BadChar = "Le chemin ne peut pas contenir : %s"
+Install_Dir_TooLong = "Le chemin est trop long (%d caractères au plus)."
+Install_Dir_InSetup = "Le dossier ne peut pas se trouver dans le dossier d'installation."
+Install_Dir_NoSpace = "Espace libre insuffisant sur ce lecteur (200 Mo requis)."
+Install_Dir_NoDrive = "Le lecteur de ce dossier est inaccessible."
+Config_Error = "L'installation ne peut pas démarrer : sa configuration est endommagée ou incomplète."
 
 -- Étapes
 Welcome_Label = "Bienvenue"

@@ -21,6 +21,17 @@ OK = "ОК"
 -- Сообщения
 Install_Dir_Invalid = "Эту папку нельзя использовать для установки. Выберите другую папку."
 Install_Dir_NotEnough = "Недостаточно свободного места в папке установки. Требуется не менее 200 МБ."
+-- Why a destination folder cannot be used (one short line under the path), and the start-up
+-- message for a configuration that cannot be used
+Install_Dir_Empty = "Укажите папку для установки."
+Install_Dir_NotFull = "Укажите полный путь: диск (C:\\...) или общая папка (\\\\server\\share\\...)."
+Install_Dir_BadName = "Имя папки пустое, \".\" или \"..\" либо оканчивается точкой или пробелом."
+Install_Dir_BadChar = "Путь не может содержать: %s"
+Install_Dir_TooLong = "Путь слишком длинный (не более %d символов)."
+Install_Dir_InSetup = "Папка не может находиться внутри папки установщика."
+Install_Dir_NoSpace = "Недостаточно места на диске (нужно 200 МБ)."
+Install_Dir_NoDrive = "Диск этой папки недоступен."
+Config_Error = "Установка не может начаться: её конфигурация повреждена или неполна."
 
 -- Этапы
 Welcome_Label = "Приветствие"

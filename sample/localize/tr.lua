@@ -22,6 +22,17 @@ OK = "Tamam"
 -- İletiler
 Install_Dir_Invalid = "Bu hedef klasör kullanılamaz. Lütfen başka bir klasör seçin."
 Install_Dir_NotEnough = "Hedef klasörde yeterli boş alan yok. En az 200 MB gereklidir."
+-- Why a destination folder cannot be used (one short line under the path), and the start-up
+-- message for a configuration that cannot be used
+Install_Dir_Empty = "Kurulum klasörünü girin."
+Install_Dir_NotFull = "Tam bir yol girin: sürücü (C:\\...) veya paylaşım (\\\\server\\share\\...)."
+Install_Dir_BadName = "Bir klasör adı boş, \".\" veya \"..\" ya da nokta veya boşlukla bitiyor."
+Install_Dir_BadChar = "Yol şu karakterleri içeremez: %s"
+Install_Dir_TooLong = "Yol çok uzun (en fazla %d karakter)."
+Install_Dir_InSetup = "Klasör, kurulum klasörünün içinde olamaz."
+Install_Dir_NoSpace = "Bu sürücüde yeterli boş alan yok (200 MB gerekli)."
+Install_Dir_NoDrive = "Bu klasörün sürücüsüne erişilemiyor."
+Config_Error = "Kurulum başlatılamıyor: yapılandırması bozuk veya eksik."
 
 -- Adımlar
 Welcome_Label = "Hoş geldiniz"

@@ -21,6 +21,17 @@ OK = "確定"
 -- 訊息
 Install_Dir_Invalid = "無法使用此目的資料夾，請選擇其他資料夾。"
 Install_Dir_NotEnough = "目的資料夾所在磁碟空間不足，至少需要 200 MB。"
+-- Why a destination folder cannot be used (one short line under the path), and the start-up
+-- message for a configuration that cannot be used
+Install_Dir_Empty = "請輸入安裝資料夾。"
+Install_Dir_NotFull = "請輸入完整路徑：磁碟機 (C:\\...) 或網路共用 (\\\\server\\share\\...)。"
+Install_Dir_BadName = "路徑中的資料夾名稱為空、為 \".\" 或 \"..\"，或以點或空格結尾。"
+Install_Dir_BadChar = "路徑不能包含：%s"
+Install_Dir_TooLong = "路徑太長（最多 %d 個字元）。"
+Install_Dir_InSetup = "安裝資料夾不能位於安裝程式資料夾內。"
+Install_Dir_NoSpace = "此磁碟機可用空間不足（需要 200 MB）。"
+Install_Dir_NoDrive = "無法存取此資料夾所在的磁碟機。"
+Config_Error = "安裝程式無法啟動：其設定已損毀或不完整。"
 
 -- 步驟指示
 Welcome_Label = "歡迎"

@@ -4,6 +4,7 @@
 
 #include "install/app/run_state.h"
 #include "install/config/tiny_lua.h"
+#include "install/engine/destination_rule.h"
 
 using namespace enginetest;
 
@@ -13,7 +14,8 @@ class DestinationPath : public EngineTest {};
 
 TEST_F(DestinationPath, FreshInstallFolderGetsTheProductSubFolderOnce) {
     const std::wstring sub = std::wstring(kProduct) + L"\\";
-    const std::wstring longPath = L"C:\\" + std::wstring(147, L'a'); // 150 characters
+    // The longest folder the rule takes: the product folder (without its backslash) 150 characters.
+    const std::wstring longest = L"C:\\" + std::wstring(kMaxDestinationChars - 4 - sub.size() + 1, L'a');
     struct Case {
         std::wstring typed;
         std::wstring destination;
@@ -24,8 +26,12 @@ TEST_F(DestinationPath, FreshInstallFolderGetsTheProductSubFolderOnce) {
         {L"C:\\Program Files\\" + std::wstring(kProduct), L"C:\\Program Files\\" + sub, kPathAccepted},
         {L"C:\\Program Files\\" + sub, L"C:\\Program Files\\" + sub, kPathAccepted},
         {L"C:", L"C:\\" + sub, kPathAccepted},
-        {L"C:older\\name", L"C:\\older\\" + sub, kPathAccepted},
-        {longPath, longPath.substr(0, 130) + L"\\" + sub, kPathAccepted},
+        {longest, longest + L"\\" + sub, kPathAccepted},
+        // Refused, never cut and never resolved against the current drive or folder.
+        {longest + L"b", longest + L"b\\" + sub, kPathInvalid},
+        {L"C:older\\name", L"C:older\\name\\" + sub, kPathInvalid},
+        {L"\\older\\name", L"\\older\\name\\" + sub, kPathInvalid},
+        {L"older\\name", L"older\\name\\" + sub, kPathInvalid},
     };
     for (const Case& c : cases) {
         InstallEngine engine;
@@ -40,23 +46,79 @@ TEST_F(DestinationPath, RefusedFolders) {
     struct Case {
         int mode;
         std::wstring path;
+        DestinationVerdict verdict;
     };
     const Case cases[] = {
-        {1, L""},
-        {1, L"C:\\a|b"},
+        {1, L"", DestinationVerdict::Empty},
+        {1, L"C:\\a|b", DestinationVerdict::UnsafeCharacter},
+        {1, L"C:\\Tools & Apps 100%", DestinationVerdict::UnsafeCharacter},
+        {1, L"C:\\a:b", DestinationVerdict::InvalidCharacter},
+        {1, L"\\\\?\\C:\\Apps", DestinationVerdict::UnsafeCharacter},
+        {1, L"C:\\a\\\\b", DestinationVerdict::BadElement},
+        {1, L"C:\\a\\..\\b", DestinationVerdict::BadElement},
         // The setup folder and the payload are copied into the destination: never into themselves.
-        {1, setup_},
-        {1, data_ + L"Bin"},
+        {1, setup_, DestinationVerdict::InsideSetup},
+        {1, data_ + L"Bin", DestinationVerdict::InsideSetup},
+        // A drive without free space, and one that does not exist.
+        {1, L"Q:\\Apps", DestinationVerdict::NoSpace},
+        {1, L"B:\\Apps", DestinationVerdict::NoSpaceInfo},
         // A recorded folder must end with one of the product's folder names.
-        {2, L"C:\\Program Files\\Other Product\\"},
-        {2, L"C:\\Program Files\\"},
+        {2, L"C:\\Program Files\\Other Product\\", DestinationVerdict::NotProductFolder},
+        {2, L"C:\\Program Files\\", DestinationVerdict::NotProductFolder},
+        {2, L"C:\\", DestinationVerdict::NoFolderBelowRoot},
+        {2, L"\\Program Files\\Parvel\\", DestinationVerdict::NotFullyQualified},
     };
     for (const Case& c : cases) {
         InstallFlag = c.mode;
         InstallEngine engine;
         std::wstring path = c.path;
-        EXPECT_EQ(kPathInvalid, engine.SetDstPath(path)) << c.mode << " " << WideToUtf8(c.path);
+        const int expected = c.verdict == DestinationVerdict::NoSpace       ? kPathNoSpace
+                             : c.verdict == DestinationVerdict::NoSpaceInfo ? kPathNoSpaceInfo
+                                                                            : kPathInvalid;
+        EXPECT_EQ(expected, engine.SetDstPath(path)) << c.mode << " " << WideToUtf8(c.path);
+        EXPECT_EQ(c.verdict, engine.m_refusal) << c.mode << " " << WideToUtf8(c.path);
     }
+}
+
+struct RuleCase {
+    const wchar_t* folder;
+    DestinationVerdict verdict;
+};
+
+// The rule on its own, as the gate, the options page and SetDstPath apply it.
+TEST(DestinationRule, JudgesTheProductFolderText) {
+    const std::vector<std::wstring> names = {L"Parvel Mobile Suite", L"Parvel"};
+    const RuleCase cases[] = {
+        {L"C:\\Program Files\\Parvel Mobile Suite", DestinationVerdict::Accepted},
+        {L"C:\\Program Files\\Parvel Mobile Suite\\", DestinationVerdict::Accepted},
+        {L"C:\\Parvel", DestinationVerdict::Accepted},
+        {L"\\\\server\\share\\Apps\\Parvel", DestinationVerdict::Accepted},
+        {L"", DestinationVerdict::Empty},
+        {L"Parvel", DestinationVerdict::NotFullyQualified},
+        {L"\\Parvel", DestinationVerdict::NotFullyQualified},
+        {L"C:Parvel", DestinationVerdict::NotFullyQualified},
+        {L"C:/Apps/Parvel", DestinationVerdict::NotFullyQualified},
+        {L"\\\\server\\Parvel", DestinationVerdict::NoFolderBelowRoot},
+        {L"C:\\", DestinationVerdict::NoFolderBelowRoot},
+        {L"C:\\Apps\\\\Parvel", DestinationVerdict::BadElement},
+        {L"C:\\Apps\\.\\Parvel", DestinationVerdict::BadElement},
+        {L"C:\\Apps.\\Parvel", DestinationVerdict::BadElement},
+        {L"C:\\Apps \\Parvel", DestinationVerdict::BadElement},
+        {L"C:\\Tools & Apps\\Parvel", DestinationVerdict::UnsafeCharacter},
+        {L"C:\\100%\\Parvel", DestinationVerdict::UnsafeCharacter},
+        {L"C:\\Hi!\\Parvel", DestinationVerdict::UnsafeCharacter},
+        {L"C:\\a^b\\Parvel", DestinationVerdict::UnsafeCharacter},
+        {L"C:\\a:b\\Parvel", DestinationVerdict::InvalidCharacter},
+        {L"C:\\Program Files", DestinationVerdict::NotProductFolder},
+        {L"C:\\MyParvel", DestinationVerdict::NotProductFolder},
+        {L"C:\\parvel", DestinationVerdict::NotProductFolder},
+    };
+    for (const RuleCase& c : cases)
+        EXPECT_EQ(c.verdict, JudgeDestination(c.folder, names)) << WideToUtf8(c.folder);
+    const std::wstring atLimit = L"C:\\" + std::wstring(kMaxDestinationChars - 10, L'a') + L"\\Parvel";
+    ASSERT_EQ(kMaxDestinationChars, atLimit.size());
+    EXPECT_EQ(DestinationVerdict::Accepted, JudgeDestination(atLimit, names));
+    EXPECT_EQ(DestinationVerdict::TooLong, JudgeDestination(L"C:\\b" + atLimit.substr(2), names));
 }
 
 TEST_F(DestinationPath, RecordedFolderIsTakenAsItIs) {
@@ -98,22 +160,30 @@ TEST_F(DestinationPath, UninstallModeUsesAWorkFolderUnderTheGivenFolder) {
 TEST_F(DestinationPath, CheckPathJudgesTypedText) {
     struct Case {
         std::wstring typed;
-        int result;
+        DestinationVerdict verdict;
     };
     const Case cases[] = {
-        {L"", kPathInvalid},
-        {L"C:\\Program Files\\a|b", kPathInvalid},
-        {L"C:\\dir?\\x", kPathInvalid},
-        {L"C:\\a<b>", kPathInvalid},
-        {L"C:\\Program Files", kPathAccepted}, // an existing folder is fine
-        {L"C:\\Program Files\\" + std::wstring(kProduct) + L"\\", kPathAccepted},
-        {L"C:\\" + std::wstring(300, L'x'),
-         kPathAccepted}, // long text is not cut and does not break the check
+        {L"", DestinationVerdict::Empty},
+        {L"C:\\Program Files\\a|b", DestinationVerdict::UnsafeCharacter},
+        {L"C:\\dir?\\x", DestinationVerdict::UnsafeCharacter},
+        {L"C:\\a<b>", DestinationVerdict::UnsafeCharacter},
+        {L"C:\\Tools & Apps", DestinationVerdict::UnsafeCharacter},
+        {L"relative", DestinationVerdict::NotFullyQualified},
+        {L"C:\\Program Files", DestinationVerdict::Accepted}, // an existing folder is fine
+        {L"C:\\Program Files\\" + std::wstring(kProduct) + L"\\", DestinationVerdict::Accepted},
+        {L"C:\\" + std::wstring(300, L'x'), DestinationVerdict::TooLong}, // judged whole, not cut
+        {L"Q:\\Apps", DestinationVerdict::NoSpace},
     };
     InstallEngine engine;
     for (const Case& c : cases) {
         std::wstring path = c.typed;
-        EXPECT_EQ(c.result, engine.CheckPath(path)) << WideToUtf8(c.typed);
+        const int code = engine.CheckPath(path);
+        EXPECT_EQ(c.verdict, engine.JudgeTypedPath(c.typed)) << WideToUtf8(c.typed);
+        EXPECT_EQ(c.verdict == DestinationVerdict::Accepted  ? kPathAccepted
+                  : c.verdict == DestinationVerdict::NoSpace ? kPathNoSpace
+                                                             : kPathInvalid,
+                  code)
+            << WideToUtf8(c.typed);
         if (!c.typed.empty()) {
             EXPECT_EQ(L'\\', path.back());
         }

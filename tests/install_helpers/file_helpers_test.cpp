@@ -1,4 +1,5 @@
 #include "install/app/run_state.h"
+#include "install/config/tiny_lua.h"
 #include "install/engine/file_helpers.h"
 #include "install/engine/install_engine.h"
 #include "tests/common/test_support.h"
@@ -158,36 +159,60 @@ TEST_F(FileHelpers, CopyingNeverLosesTheDestination) {
     EXPECT_FALSE(PathExists(At(L"tree\\copy")));
 }
 
-TEST_F(FileHelpers, GrantEveryoneAccessAddsAnInheritedFullAccessEntry) {
-    ASSERT_TRUE(helpers::CreatePath(At(L"shared")));
-    ASSERT_TRUE(helpers::GrantEveryoneAccess(At(L"shared")));
+namespace {
 
+// The Everyone entry of the folder's DACL: 0 when there is none, else its access mask; inheritance flags
+// into *flags.
+DWORD EveryoneAccess(const std::wstring& folder, DWORD* flags = nullptr) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR sd = nullptr;
-    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
-              GetNamedSecurityInfoW(At(L"shared").c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                    nullptr, &dacl, nullptr, &sd));
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &sd) != ERROR_SUCCESS)
+        return 0;
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
     PSID everyone = nullptr;
-    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
-    bool found = false;
-    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
-        ACCESS_ALLOWED_ACE* ace = nullptr;
-        if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace)) ||
-            ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
-            continue;
-        if (EqualSid(reinterpret_cast<PSID>(&ace->SidStart), everyone)) {
-            found = true;
-            EXPECT_EQ(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
-                      ace->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE));
-            // GENERIC_ALL as stored, or mapped to the file rights it stands for.
-            const DWORD full = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
-            EXPECT_TRUE(ace->Mask == GENERIC_ALL || (ace->Mask & full) == full) << std::hex << ace->Mask;
+    DWORD mask = 0;
+    if (AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) {
+        for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+            ACCESS_ALLOWED_ACE* ace = nullptr;
+            if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace)) ||
+                ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE)
+                continue;
+            if (EqualSid(reinterpret_cast<PSID>(&ace->SidStart), everyone)) {
+                mask = ace->Mask;
+                if (flags)
+                    *flags = ace->Header.AceFlags;
+            }
         }
+        FreeSid(everyone);
     }
-    EXPECT_TRUE(found);
-    FreeSid(everyone);
     LocalFree(sd);
+    return mask;
+}
 
-    EXPECT_FALSE(helpers::GrantEveryoneAccess(At(L"no-such-folder")));
+} // namespace
+
+TEST_F(FileHelpers, GrantEveryoneAccessAddsAnInheritedFullAccessEntryToAProductFolderOnly) {
+    // The sample configuration names the product folders ("AppSubPathList").
+    const std::wstring program = ProgramFolder();
+    SetProgramFolderForTesting(testsupport::MakeSetupFolder(L"grant_setup"));
+    ASSERT_TRUE(helpers::CreatePath(At(L"Apps\\Parvel Mobile Suite")));
+    ASSERT_TRUE(helpers::GrantEveryoneAccess(At(L"Apps\\Parvel Mobile Suite\\")));
+    DWORD flags = 0;
+    const DWORD mask = EveryoneAccess(At(L"Apps\\Parvel Mobile Suite"), &flags);
+    EXPECT_EQ(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+              flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE));
+    // GENERIC_ALL as stored, or mapped to the file rights it stands for.
+    const DWORD full = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_GENERIC_EXECUTE | DELETE;
+    EXPECT_TRUE(mask == GENERIC_ALL || (mask & full) == full) << std::hex << mask;
+
+    // Never a parent, another folder, a root, or a folder that is not there.
+    ASSERT_TRUE(helpers::CreatePath(At(L"shared")));
+    for (const std::wstring& other : {At(L"Apps"), At(L"shared"), At(L"Apps\\Parvel Mobile Suite\\.."),
+                                      std::wstring(L"C:\\"), At(L"no-such-folder\\Parvel")}) {
+        const DWORD before = EveryoneAccess(other);
+        EXPECT_FALSE(helpers::GrantEveryoneAccess(other)) << testsupport::Narrow(other);
+        EXPECT_EQ(before, EveryoneAccess(other)) << testsupport::Narrow(other);
+    }
+    SetProgramFolderForTesting(program);
 }

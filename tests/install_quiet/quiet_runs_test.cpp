@@ -1,6 +1,7 @@
 // Whole quiet runs of the shipped programs, as a user's script or the uninstall record starts them:
 // "install.exe install:quiet" on a fresh machine and again as a cover install, then the installed
 // "Uninstall.exe Uninstall:quiet", and a quiet run that meets a recorded folder it must refuse.
+#include "install/app/exit_codes.h"
 #include "tests/common/test_support.h"
 #include "tests/common/access_rights.h"
 #include "tools/dbgcap/capture.h"
@@ -197,6 +198,8 @@ TEST_F(QuietRuns, InstallCoverInstallAndUninstallThroughTheInstalledLauncher) {
     // launcher: in the end nothing of the product is left.
     CaptureResult uninstall = Run(root_ + L"Uninstall\\", L"Uninstall.exe", L"Uninstall:quiet");
     EXPECT_TRUE(Contains(uninstall.lines, "[UninstallEnv::Start]pCmd = Uninstall:quiet"));
+    // The quiet launcher waited for install and ends with its code.
+    EXPECT_EQ(0u, uninstall.exitCode);
     EXPECT_TRUE(WaitUntil([&] { return !RecordPresent() && !PathExists(root_); }, 180000))
         << "record " << RecordPresent() << ", folder " << PathExists(root_);
     EXPECT_FALSE(ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue, runCommand));
@@ -210,6 +213,7 @@ TEST_F(QuietRuns, RecordedFolderOfAnotherNameIsRefusedAndTheRunEnds) {
     record_.SetString(L"InstallLocation", other);
     CaptureResult run = Run(setup_, L"install.exe", L"install:quiet");
     EXPECT_TRUE(Contains(run.lines, "QX...[EntrySetupDlg]Install Path is Error!!"));
+    EXPECT_EQ(static_cast<unsigned>(kExitDestinationRefused), run.exitCode);
     EXPECT_FALSE(PathExists(other));
     EXPECT_FALSE(PathExists(root_));
     EXPECT_TRUE(StandinLog().empty()) << "nothing was started";

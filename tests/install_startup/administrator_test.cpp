@@ -3,6 +3,8 @@
 
 #include "common/scope_guards.h"
 
+#include "install/app/exit_codes.h"
+
 #include <gtest/gtest.h>
 
 using namespace startup;
@@ -68,7 +70,7 @@ TEST(Administrator, InstallWithoutAdministratorRightsEndsSilently) {
     CaptureResult r = RunInstall(setup, L"install", {}, token.get());
     ASSERT_TRUE(r.started);
     EXPECT_FALSE(r.stopped) << "the wizard would have opened";
-    EXPECT_EQ(0u, r.exitCode);
+    EXPECT_EQ(static_cast<unsigned>(kExitNotAdministrator), r.exitCode);
     EXPECT_TRUE(HasLine(r.lines, "QX...Exit:: is not run as Adminstrator!!"));
     EXPECT_FALSE(HasLine(r.lines, "QX...[CinstallDlg]"));
 }

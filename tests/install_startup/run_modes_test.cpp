@@ -1,5 +1,7 @@
 #include "tests/install_startup/install_run.h"
 
+#include "install/app/exit_codes.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -61,9 +63,9 @@ TEST_F(RunModes, CommandLineAndRecordDecideTheMode) {
             EXPECT_TRUE(r.stopped);
             EXPECT_TRUE(HasLine(r.lines, std::string(kWizardLine) + c.wizardLine)) << r.lines.back();
         } else {
-            // Uninstall mode without a record: a trace line and a quiet end, no wizard.
+            // Uninstall mode without a record: a trace line and a quiet end with its own code, no wizard.
             EXPECT_FALSE(r.stopped);
-            EXPECT_EQ(0u, r.exitCode);
+            EXPECT_EQ(static_cast<unsigned>(kExitNotInstalled), r.exitCode);
             EXPECT_TRUE(HasLine(r.lines, "QX...Exit:: is not installed!!"));
             EXPECT_FALSE(HasLine(r.lines, "QX...[CinstallDlg]"));
         }

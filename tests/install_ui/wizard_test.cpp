@@ -2,6 +2,10 @@
 // licence box and the path check, Back, Enter and Escape, the language box, the radio choice and the
 // refused-path message.
 #include "common/scope_guards.h"
+#include "install/app/exit_codes.h"
+#include "install/app/install_app.h"
+#include "install/config/config_gate.h"
+#include "install/engine/destination_rule.h"
 #include "install/res/resource.h"
 #include "install/ui/controls/adv_combo_box.h"
 #include "install/ui/controls/drop_list_box.h"
@@ -81,9 +85,13 @@ TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
         HWND edit = d.Item(IDC_PATH_EDIT);
         ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Dest(L"dest").c_str()));
         EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        EXPECT_EQ(d.Dlg().OptionsPage()->Reason(), L"");
         ::SendMessageW(edit, EM_SETSEL, 3, 3);
         d.Type(edit, L"|");
         EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        // The line under the path says why.
+        EXPECT_EQ(d.Dlg().OptionsPage()->Reason(),
+                  FillDestinationReason(uitest::Text(L"Install_Dir_BadChar")));
         ::SendMessageW(edit, EM_SETSEL, 0, -1);
         d.Type(edit, L"\b");
         EXPECT_EQ(::GetWindowTextLengthW(edit), 0);
@@ -91,14 +99,24 @@ TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
         // A drive without room for the product (Q: has no free space in the test environment).
         ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Q:\\Parvel Mobile Suite"));
         EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        EXPECT_EQ(d.Dlg().OptionsPage()->Reason(), uitest::Text(L"Install_Dir_NoSpace"));
+        ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Program Files"));
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        EXPECT_EQ(d.Dlg().OptionsPage()->Reason(), uitest::Text(L"Install_Dir_NotFull"));
         ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Dest(L"dest").c_str()));
         EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
-        // Nothing longer than 260 characters can be typed.
-        std::wstring longPath = Dest(L"dest") + L"\\" + std::wstring(250 - Dest(L"dest").size(), L'a');
+        EXPECT_EQ(d.Dlg().OptionsPage()->Reason(), L"");
+        // Nothing longer than the destination rule allows can be typed.
+        const int limit = static_cast<int>(kMaxDestinationChars);
+        std::wstring longPath = Dest(L"dest") + L"\\" + std::wstring(limit - 10 - Dest(L"dest").size(), L'a');
         ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(longPath.c_str()));
-        ::SendMessageW(edit, EM_SETSEL, 250, 250);
+        ::SendMessageW(edit, EM_SETSEL, limit - 10, limit - 10);
         d.Type(edit, std::wstring(20, L'b'));
-        EXPECT_EQ(::GetWindowTextLengthW(edit), 260);
+        EXPECT_EQ(::GetWindowTextLengthW(edit), limit);
+        // What can be typed may still be too long once the product folder is added: it says so.
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        EXPECT_EQ(d.Dlg().OptionsPage()->Reason(),
+                  FillDestinationReason(uitest::Text(L"Install_Dir_TooLong")));
 
         // Back re-applies the licence rule on the welcome page.
         d.Click(IDC_BACK_BUTTON);
@@ -376,7 +394,7 @@ TEST(Wizard, RefusedRecordedPathShowsTheMessageAndStays) {
     } cases[] = {
         // The last element is none of the product's sub folders.
         {L"invalid", Dest(L"NotTheProduct") + L"\\", L"Install_Dir_Invalid"},
-        {L"full", L"Q:\\Parvel Mobile Suite\\", L"Install_Dir_NotEnough"},
+        {L"full", L"Q:\\Parvel Mobile Suite\\", L"Install_Dir_NoSpace"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testsupport::Narrow(c.what));
@@ -507,4 +525,65 @@ TEST(Wizard, InteractiveInstallRunsTheWorkAndTheFinishAction) {
     EXPECT_EQ(cover.Engine().m_dst_path, target + L"\\Parvel Mobile Suite\\");
     EXPECT_TRUE(testsupport::PathExists(target + L"\\Parvel Mobile Suite\\Uninstall\\install.exe"));
     InstallFlag = 1;
+}
+
+// A configuration that cannot say where to install stops the run before any wizard, with a message that
+// names the file and the key (or the script's own error), in English when the language has no text.
+TEST(Wizard, UnusableConfigurationIsExplainedBeforeAnyWizard) {
+    struct Case {
+        const wchar_t* what;
+        const char* line;        // replaces the "AppSubPath" line of the configuration
+        const wchar_t* language; // current language code
+        const wchar_t* detail;   // part of the message's details
+        bool english;            // headline in English (no such language script)
+    };
+    const Case cases[] = {
+        {L"empty_sub_path", "AppSubPath = \"\"", L"en", L"configs.lua: AppSubPath: empty", false},
+        {L"syntax_error", "AppSubPath = \"Parvel", L"fr", L"line ", false},
+        {L"no_language", "AppSubPath = \"Other\"", L"xx", L"is not one of the names in AppSubPathList", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testsupport::Narrow(c.what));
+        const std::wstring folder = uitest::UseSetupFolder(std::wstring(L"gate_") + c.what);
+        testsupport::SetScriptLine(folder + L"configs\\configs.lua", "AppSubPath", c.line);
+        SetCurrentLanguageForTesting(c.language);
+        const std::vector<ConfigProblem> problems = CheckConfiguration();
+        ASSERT_FALSE(problems.empty());
+
+        std::wstring shown;
+        const DWORD uiThread = ::GetCurrentThreadId();
+        std::thread user([&] {
+            HWND box = nullptr;
+            for (int i = 0; i < 500 && !box; ++i) {
+                ::Sleep(20);
+                ::EnumThreadWindows(
+                    uiThread,
+                    [](HWND w, LPARAM p) -> BOOL {
+                        wchar_t cls[32] = {};
+                        ::GetClassNameW(w, cls, 32);
+                        if (::IsWindowVisible(w) && std::wstring(cls) == L"#32770") {
+                            *reinterpret_cast<HWND*>(p) = w;
+                            return FALSE;
+                        }
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&box));
+            }
+            ASSERT_TRUE(box) << "no message";
+            if (auto* message = dynamic_cast<CkMessageDlg*>(CWindowBase::FromHandle(box)))
+                shown = message->Message();
+            ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        ReportConfigurationProblems(problems);
+        user.join();
+        const std::wstring headline = c.english
+                                          ? L"Setup cannot start: its configuration is damaged or incomplete."
+                                          : uitest::Text(L"Config_Error");
+        EXPECT_FALSE(headline.empty());
+        EXPECT_EQ(0u, shown.find(headline + L"\n\n")) << testsupport::Narrow(shown);
+        EXPECT_NE(std::wstring::npos, shown.find(folder + L"configs\\configs.lua"))
+            << testsupport::Narrow(shown);
+        EXPECT_NE(std::wstring::npos, shown.find(c.detail)) << testsupport::Narrow(shown);
+    }
+    SetCurrentLanguageForTesting(L"en");
 }

@@ -5,6 +5,8 @@
 
 #include "common/scope_guards.h"
 
+#include "install/app/exit_codes.h"
+
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
@@ -50,21 +52,26 @@ protected:
         cmdLog_.emplace(L"LAUNCHER_TEST_CMD_LOG", log_);
     }
 
-    // A small installed tree: the folder, a file in it and an "Uninstall" sub-folder with a file.
-    std::wstring MakeProductTree(const std::wstring& relative) {
+    // A small installed tree: the folder, a file in it and the copy's "Uninstall" sub-folder with its
+    // launcher and installer (what install leaves for the DelSelf copy); without them just a folder.
+    std::wstring MakeProductTree(const std::wstring& relative, bool installedCopy = true) {
         const std::wstring folder = root_ + L"\\" + relative;
         MakeFolders(folder + L"\\Uninstall");
         MakeFile(folder + L"\\app.dat");
         MakeFile(folder + L"\\Uninstall\\configs.lua");
+        if (installedCopy) {
+            MakeFile(folder + L"\\Uninstall\\install.exe");
+            MakeFile(folder + L"\\Uninstall\\Uninstall.exe");
+        }
         return folder;
     }
 
-    // Runs the copy; it must end with 0, and its file must be gone soon after.
-    std::vector<std::string> RunDelSelf(const std::wstring& tail) {
+    // Runs the copy; it must end with the expected code, and its file must be gone soon after.
+    std::vector<std::string> RunDelSelf(const std::wstring& tail, unsigned expectedExit = kExitSuccess) {
         CaptureResult r = RunLauncher(exe_, tail);
         EXPECT_TRUE(r.started);
         EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(0u, r.exitCode);
+        EXPECT_EQ(expectedExit, r.exitCode);
         EXPECT_TRUE(WaitFor([&] { return !Exists(exe_); })) << "the launcher did not delete itself";
         EXPECT_TRUE(WaitFor([&] { return !Starting(ReadLines(log_), "/c del ").empty(); }));
         return Untraced(r.lines);
@@ -83,30 +90,37 @@ struct FormCase {
     bool passFolder;
     const wchar_t* suffix;
     bool removed;
+    unsigned exitCode;
+    bool installedCopy = true;
 };
 
 TEST_F(UninstallLauncher, DelSelfRemovesOnlyAProductFolderAndAlwaysItself) {
     const FormCase cases[] = {
-        {L"exact", L"Parvel\\App", L"DelSelf;", true, L"", true},
-        {L"lowercase", L"Parvel\\App", L"delself;", true, L"", true},
-        {L"spaces", L"Parvel Suite\\My App", L"DELSELF;", true, L"", true},
-        {L"trailing_backslash", L"Parvel\\App", L"DelSelf;", true, L"\\", true},
-        {L"word_alone", L"Parvel\\App", L"DelSelf", false, L"", false},
-        {L"no_folder", L"Parvel\\App", L"DelSelf;", false, L"", false},
-        {L"not_a_product_folder", L"Vendor\\App", L"DelSelf;", true, L"", false},
-        {L"marker_in_other_case", L"parvel\\App", L"DelSelf;", true, L"", false},
-        {L"further_part", L"Parvel\\App", L"DelSelf;", true, L";Z:\\other", false},
+        {L"exact", L"Apps\\Parvel", L"DelSelf;", true, L"", true, kExitSuccess},
+        {L"lowercase", L"Apps\\Parvel", L"delself;", true, L"", true, kExitSuccess},
+        {L"spaces", L"My Apps\\Parvel Mobile Suite", L"DELSELF;", true, L"", true, kExitSuccess},
+        {L"trailing_backslash", L"Apps\\Parvel", L"DelSelf;", true, L"\\", true, kExitSuccess},
+        {L"word_alone", L"Apps\\Parvel", L"DelSelf", false, L"", false, kExitSuccess},
+        {L"no_folder", L"Apps\\Parvel", L"DelSelf;", false, L"", false, kExitSuccess},
+        {L"not_a_product_folder", L"Vendor\\App", L"DelSelf;", true, L"", false, kExitDestinationRefused},
+        {L"inside_a_product_folder", L"Parvel\\App", L"DelSelf;", true, L"", false, kExitDestinationRefused},
+        {L"marker_in_other_case", L"Apps\\parvel", L"DelSelf;", true, L"", false, kExitDestinationRefused},
+        {L"further_part", L"Apps\\Parvel", L"DelSelf;", true, L";Z:\\other", false, kExitDestinationRefused},
+        // A user's folder: named like the product or not, it holds no installed copy.
+        {L"user_profile", L"Users\\Someone", L"DelSelf;", true, L"", false, kExitDestinationRefused, false},
+        {L"named_like_the_product", L"Users\\Parvelina", L"DelSelf;", true, L"", false,
+         kExitDestinationRefused, false},
     };
     for (const FormCase& c : cases) {
         SCOPED_TRACE(Utf8(c.id));
         Prepare(std::wstring(L"forms\\") + c.id);
-        const std::wstring folder = MakeProductTree(c.create);
+        const std::wstring folder = MakeProductTree(c.create, c.installedCopy);
         std::wstring tail = c.prefix;
         if (c.passFolder)
             tail += folder;
         tail += c.suffix;
 
-        std::vector<std::string> lines = RunDelSelf(tail);
+        std::vector<std::string> lines = RunDelSelf(tail, c.exitCode);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(0u, lines[0].rfind(kStamp, 0)) << lines[0];
         EXPECT_THAT(lines, ::testing::Contains("[UninstallEnv::Start]pCmd = " + Utf8(tail)));
@@ -126,7 +140,7 @@ TEST_F(UninstallLauncher, DelSelfRemovesOnlyAProductFolderAndAlwaysItself) {
 TEST_F(UninstallLauncher, RemovesFolderAndItselfWithNamesOutsideTheAnsiCodePage) {
     Prepare(L"outside_code_page", L"uninstall.exe", L"work \u4e2d\u6587");
     const std::wstring folder =
-        MakeProductTree(L"Parvel \u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430\\App");
+        MakeProductTree(L"\u0423\u0441\u0442\\Parvel \u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430");
     ASSERT_TRUE(Exists(exe_));
 
     RunDelSelf(L"DelSelf;" + folder);
@@ -163,7 +177,7 @@ TEST_F(UninstallLauncher, RefusesFolderTextsThatWouldReachTheInterpreterAsSyntax
         const std::wstring victim = MakeProductTree(L"victim");
         const std::wstring text = c.text(root_);
 
-        std::vector<std::string> lines = RunDelSelf(L"DelSelf;" + text);
+        std::vector<std::string> lines = RunDelSelf(L"DelSelf;" + text, kExitDestinationRefused);
         EXPECT_TRUE(Exists(victim + L"\\app.dat"));
         EXPECT_FALSE(Exists(victim + L"\\out.txt"));
         EXPECT_TRUE(Exists(product + L"\\app.dat"));
@@ -193,9 +207,10 @@ TEST_F(UninstallLauncher, StopsExplorerAndRetriesWhileTheFolderResists) {
         Prepare(L"rounds\\" + std::to_wstring(c.passOn), L"uninstall_probe.exe");
         ScopedEnv passOn(L"LAUNCHER_TEST_RMDIR_PASS_ON", std::to_wstring(c.passOn));
         ScopedEnv taskkill(L"LAUNCHER_TEST_TASKKILL_EXIT", std::to_wstring(c.taskkillExit));
-        const std::wstring folder = MakeProductTree(L"Parvel\\App");
+        const std::wstring folder = MakeProductTree(L"Apps\\Parvel");
 
-        std::vector<std::string> lines = RunDelSelf(L"DelSelf;" + folder);
+        std::vector<std::string> lines =
+            RunDelSelf(L"DelSelf;" + folder, c.removed ? kExitSuccess : kExitWorkFailed);
         EXPECT_EQ(!c.removed, Exists(folder));
         EXPECT_EQ(c.rmdirCalls, Commands("/c rmdir ").size());
 
@@ -241,12 +256,12 @@ TEST_F(UninstallLauncher, DeletesItselfWhenItsFileIsStillInUseAtTheFirstTry) {
 
 TEST_F(UninstallLauncher, WithoutAnInterpreterEverythingStaysAndTheShellIsLeftAlone) {
     Prepare(L"no_comspec", L"uninstall_probe.exe");
-    const std::wstring folder = MakeProductTree(L"Parvel\\App");
+    const std::wstring folder = MakeProductTree(L"Apps\\Parvel");
     ScopedEnv noComspec(L"COMSPEC", L"");
     SetEnvironmentVariableW(L"COMSPEC", nullptr);
 
     CaptureResult r = RunLauncher(exe_, L"DelSelf;" + folder);
-    EXPECT_EQ(0u, r.exitCode);
+    EXPECT_EQ(static_cast<unsigned>(kExitWorkFailed), r.exitCode);
     EXPECT_FALSE(r.timedOut);
     std::vector<std::string> lines = Untraced(r.lines);
     EXPECT_TRUE(Exists(folder + L"\\app.dat"));
@@ -257,12 +272,12 @@ TEST_F(UninstallLauncher, WithoutAnInterpreterEverythingStaysAndTheShellIsLeftAl
 
 TEST_F(UninstallLauncher, SecondInstanceEndsAtOnceAndTouchesNothing) {
     Prepare(L"single");
-    const std::wstring folder = MakeProductTree(L"Parvel\\App");
+    const std::wstring folder = MakeProductTree(L"Apps\\Parvel");
     guard::KernelObject first(CreateMutexW(nullptr, TRUE, L"VKO_Install_K27R_Parvel_Mutex_2"));
     ASSERT_TRUE(first);
 
-    CaptureResult r = RunLauncher(exe_, L"DelSelf;" + folder);
-    EXPECT_EQ(0u, r.exitCode);
+    CaptureResult r = RunLauncher(exe_, L"Uninstall");
+    EXPECT_EQ(static_cast<unsigned>(kExitAnotherInstance), r.exitCode);
     ASSERT_EQ(1u, r.lines.size()) << r.lines.back();
     EXPECT_EQ(0u, Untraced(r.lines)[0].rfind(kStamp, 0));
     EXPECT_TRUE(Exists(folder + L"\\app.dat"));
@@ -275,7 +290,7 @@ struct HandOverCase {
     const char* installTail;
 };
 
-TEST_F(UninstallLauncher, StartsInstallFromItsOwnFolderInTempWithoutWaiting) {
+TEST_F(UninstallLauncher, StartsInstallFromItsOwnFolderInTempWaitingOnlyInQuietMode) {
     const HandOverCase cases[] = {
         {L"", "Uninstall"},
         {L" $InstallShield Installation Information$", "Uninstall"},
@@ -296,15 +311,30 @@ TEST_F(UninstallLauncher, StartsInstallFromItsOwnFolderInTempWithoutWaiting) {
         exe_ = folder + L"\\Uninstall.exe";
         ASSERT_TRUE(CopyProgram(L"uninstall.exe", exe_));
         ASSERT_TRUE(CopyProgram(L"standin_install.exe", folder + L"\\install.exe"));
-        // install is not waited for: the launcher must already be gone while install still holds on.
+        // An interactive uninstall is not waited for: the launcher must already be gone while install
+        // still holds on. A quiet one is what a script runs: it waits and ends with install's code.
+        const bool quiet = std::string(c.installTail) != "Uninstall";
         ScopedEnv hold(L"LAUNCHER_TEST_INSTALL_HOLD", L"LauncherTestHandOverHold");
+        ScopedEnv code(L"LAUNCHER_TEST_INSTALL_EXIT", L"7");
         guard::KernelObject release(CreateEventW(nullptr, TRUE, FALSE, L"LauncherTestHandOverHold"));
+        std::thread releaser;
+        if (quiet)
+            releaser = std::thread([&] {
+                EXPECT_TRUE(WaitFor([&] { return !InstallRecords(folder).empty(); }));
+                SetEvent(release.get());
+            });
 
         CaptureResult r = RunLauncher(exe_, c.tail);
-        EXPECT_EQ(0u, r.exitCode);
         EXPECT_FALSE(r.timedOut);
-        EXPECT_TRUE(WaitFor([&] { return !InstallRecords(folder).empty(); }));
-        EXPECT_EQ(0, InstallDoneCount(folder));
+        if (quiet) {
+            releaser.join();
+            EXPECT_EQ(7u, r.exitCode);
+            EXPECT_EQ(1, InstallDoneCount(folder));
+        } else {
+            EXPECT_EQ(0u, r.exitCode);
+            EXPECT_TRUE(WaitFor([&] { return !InstallRecords(folder).empty(); }));
+            EXPECT_EQ(0, InstallDoneCount(folder));
+        }
         SetEvent(release.get());
 
         std::vector<InstallRecord> records = InstallRecords(folder);
@@ -320,12 +350,12 @@ TEST_F(UninstallLauncher, StartsInstallFromItsOwnFolderInTempWithoutWaiting) {
     }
 }
 
-TEST_F(UninstallLauncher, MissingInstallIsTracedAndTheExitCodeStaysZero) {
+TEST_F(UninstallLauncher, MissingInstallIsTracedAndEndsWithWorkFailed) {
     root_ = FreshScratch(L"no_install");
     exe_ = root_ + L"\\Uninstall.exe";
     ASSERT_TRUE(CopyProgram(L"uninstall.exe", exe_));
     CaptureResult r = RunLauncher(exe_, L"Uninstall");
-    EXPECT_EQ(0u, r.exitCode);
+    EXPECT_EQ(static_cast<unsigned>(kExitWorkFailed), r.exitCode);
     EXPECT_THAT(Untraced(r.lines), ::testing::Contains(HasSubstr("[RunCommand]ShellExecuteEx ERROR[")));
 }
 
@@ -335,7 +365,7 @@ TEST_F(UninstallLauncher, MissingInstallIsTracedAndTheExitCodeStaysZero) {
 // once it has ended, at the first try and without stopping the shell.
 TEST_F(UninstallLauncher, WaitsForTheInstallProgramToEndBeforeRemoving) {
     Prepare(L"install_running");
-    const std::wstring folder = MakeProductTree(L"Parvel\\App");
+    const std::wstring folder = MakeProductTree(L"Apps\\Parvel");
     guard::KernelObject install(CreateMutexW(nullptr, TRUE, L"VKO_Install_K27R_Parvel_Mutex_1"));
     ASSERT_TRUE(install);
     std::vector<std::string> lines;

@@ -12,6 +12,11 @@ std::wstring LangText(const std::wstring& key) {
     return text;
 }
 
+std::wstring LangTextOr(const std::wstring& key, const std::wstring& english) {
+    std::wstring text = LangText(key);
+    return text.empty() ? english : text;
+}
+
 std::vector<std::wstring> SplitLines(const std::wstring& text) {
     std::vector<std::wstring> lines;
     SplitString(text, L'\n', lines, FALSE);

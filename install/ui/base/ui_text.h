@@ -9,6 +9,8 @@
 
 // Localized text of key; empty when the key has no text.
 std::wstring LangText(const std::wstring& key);
+// Localized text of key, or `english` when the language script has no text for it (or none loaded).
+std::wstring LangTextOr(const std::wstring& key, const std::wstring& english);
 // Lines split at line feeds, each keeping its line feed (a non-empty remainder is the last line).
 std::vector<std::wstring> SplitLines(const std::wstring& text);
 // A line without its line break, as it is drawn and measured.

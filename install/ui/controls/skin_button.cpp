@@ -137,7 +137,8 @@ BOOL CxSkinButton::OnDrawItem(DRAWITEMSTRUCT* dis) {
 
     wchar_t key[256] = {};
     ::GetWindowTextW(m_hWnd, key, 256);
-    std::wstring caption = LangText(key);
+    // Without a language (a setup whose scripts could not be read) a button still says what it does.
+    std::wstring caption = LangTextOr(key, key);
     RECT textRect = {textInset_ + 2, 0, w - (textInset_ + 2), h};
     ::SetBkMode(dc, TRANSPARENT);
     guard::GdiObject font(CreateControlFont(dc));

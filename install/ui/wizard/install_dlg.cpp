@@ -1,8 +1,10 @@
 #include "install/ui/wizard/install_dlg.h"
 #include "install/ui/base/back_buffer.h"
 
+#include "common/paths.h"
 #include "common/scope_guards.h"
 #include "common/trace_line.h"
+#include "install/app/exit_codes.h"
 #include "install/app/run_state.h"
 #include "install/config/localization.h"
 #include "install/config/tiny_lua.h"
@@ -37,6 +39,13 @@ void WaitPumping(HANDLE thread, DWORD timeoutMs) {
 }
 
 } // namespace
+
+std::wstring DestinationReasonText(DestinationVerdict verdict) {
+    if (verdict == DestinationVerdict::Accepted)
+        return std::wstring();
+    return FillDestinationReason(
+        LangTextOr(DestinationReasonKey(verdict), DestinationReasonEnglish(verdict)));
+}
 
 CinstallDlg::CinstallDlg(HWND parent)
     : CDialogBase(IDD_INSTALL_DIALOG), m_parent(parent), m_textColor(::GetSysColor(COLOR_WINDOWTEXT)) {
@@ -245,6 +254,7 @@ void CinstallDlg::onQuietStep() {
         if (EntrySetup() == 1) {
             m_page = PAGE_SETUP;
         } else {
+            SetRunResult(kExitDestinationRefused);
             EndDialog(0);
             return;
         }
@@ -265,23 +275,25 @@ LRESULT CinstallDlg::pathRecheck() {
     if (InstallFlag != 1 || m_page != PAGE_OPTIONS)
         return 1;
     std::wstring path;
-    bool ok = m_options->GetDestinationPath(path) && m_engine.CheckPath(path) == kPathAccepted;
-    ::EnableWindow(m_next.GetSafeHwnd(), ok);
+    m_options->GetDestinationPath(path);
+    const DestinationVerdict verdict = m_engine.JudgeTypedPath(path);
+    ::EnableWindow(m_next.GetSafeHwnd(), verdict == DestinationVerdict::Accepted);
+    m_options->SetReason(DestinationReasonText(verdict));
     return 1;
 }
 
 // ---- the work -------------------------------------------------------------------------------------
 
-// Shows the message for a refused destination; 1 when the destination was accepted.
+// Shows the message for a refused destination; 1 when the destination was accepted. A quiet run has
+// nobody to ask for another folder: it ends with the refusal as its exit code.
 int CinstallDlg::checkDestination(int result) {
     if (result != kPathAccepted && QuietFlag) {
         TraceLine(L"[EntrySetupDlg]Install Path is Error!!");
+        SetRunResult(kExitDestinationRefused);
         return 0;
     }
-    if (result == kPathInvalid)
-        CkMessageDlg::ShowMessage(LangText(L"Install_Dir_Invalid"), m_hWnd);
-    else if (result == kPathNoSpace)
-        CkMessageDlg::ShowMessage(LangText(L"Install_Dir_NotEnough"), m_hWnd);
+    if (result == kPathInvalid || result == kPathNoSpace)
+        CkMessageDlg::ShowMessage(DestinationReasonText(m_engine.m_refusal), m_hWnd);
     return result == kPathAccepted ? 1 : 0;
 }
 
@@ -308,7 +320,7 @@ int CinstallDlg::EntrySetup() {
     case 3: {
         std::wstring path;
         if (GetInstalledPath(path) < 1)
-            path = Config(L"DefaultInstallDir") + L"\\" + Config(L"AppSubPath");
+            path = paths::Join(Config(L"DefaultInstallDir"), Config(L"AppSubPath"));
         if (!checkDestination(m_engine.SetDstPath(path)))
             return 0;
         m_engine.m_options |= kOptStartMenuShortcuts | kOptDesktopShortcut;

@@ -14,6 +14,9 @@
 
 #include <memory>
 
+// The reason line for a destination verdict, localized with an English fallback; empty for Accepted.
+std::wstring DestinationReasonText(DestinationVerdict verdict);
+
 class CStepDlg;
 class welcomeDlg;
 class optionDlg;

@@ -1,8 +1,10 @@
 #include "install/ui/wizard/option_dlg.h"
 
+#include "common/paths.h"
 #include "common/scope_guards.h"
 #include "install/app/run_state.h"
 #include "install/config/tiny_lua.h"
+#include "install/engine/destination_rule.h"
 #include "install/res/resource.h"
 #include "install/ui/base/ui_text.h"
 #include "install/ui/wizard/ui_messages.h"
@@ -38,12 +40,23 @@ void optionDlg::createFont() {
 bool optionDlg::GetDestinationPath(std::wstring& path) const {
     if (!m_path.GetSafeHwnd())
         return false;
-    wchar_t buffer[261] = {};
-    int n = ::GetWindowTextW(m_path.GetSafeHwnd(), buffer, 261);
+    const int length = ::GetWindowTextLengthW(m_path.GetSafeHwnd());
+    if (length <= 0)
+        return false;
+    std::wstring buffer(static_cast<size_t>(length) + 1, L'\0');
+    const int n = ::GetWindowTextW(m_path.GetSafeHwnd(), &buffer[0], length + 1);
     if (n <= 0)
         return false;
-    path.assign(buffer, static_cast<size_t>(n));
+    path.assign(buffer.c_str(), static_cast<size_t>(n));
     return true;
+}
+
+void optionDlg::SetReason(const std::wstring& reason) {
+    if (reason == m_reason)
+        return;
+    m_reason = reason;
+    if (m_hWnd)
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void optionDlg::placeBox(kCheckButton& box, int x, int y) {
@@ -83,8 +96,9 @@ BOOL optionDlg::OnInitDialog() {
         m_pathX = m_browseX + m_browse.Width() + 5;
         m_pathY = m_browseY + 10;
         MoveSized(m_path.GetSafeHwnd(), m_pathX, m_pathY, m_width - 2 * m_pathX, 20);
-        ::SendMessageW(m_path.GetSafeHwnd(), EM_SETLIMITTEXT, 260, 0);
-        std::wstring path = Config(L"DefaultInstallDir") + L"\\" + Config(L"AppSubPath");
+        // Longer text could never be accepted (the destination rule refuses it): it cannot be typed.
+        ::SendMessageW(m_path.GetSafeHwnd(), EM_SETLIMITTEXT, kMaxDestinationChars, 0);
+        std::wstring path = paths::Join(Config(L"DefaultInstallDir"), Config(L"AppSubPath"));
         ::SetWindowTextW(m_path.GetSafeHwnd(), path.c_str());
         ::SendMessageW(m_path.GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
         m_path.SetTextColor(m_text);
@@ -162,8 +176,8 @@ void optionDlg::ApplyChosenFolder(const std::wstring& folder) {
     if (path.empty() || path.back() != L'\\')
         path += L'\\';
     path += Config(L"AppSubPath");
-    if (path.size() > 260)
-        path.resize(260); // the edit's limit; the path check judges what remains
+    // Not cut to the edit's limit: a folder too deep is shown whole, and the reason line says why it
+    // cannot be used.
     ::SetWindowTextW(m_path.GetSafeHwnd(), path.c_str());
 }
 
@@ -203,11 +217,25 @@ void optionDlg::paintPathField(HDC dc) {
     ::RoundRect(dc, edit.left - 4, edit.top - 6, edit.right + 4, edit.bottom + 2, 5, 5);
 }
 
+// Why Next is disabled, in one short line between the path field and the first check box, in the
+// width of the path field (a longer reason is cut with an ellipsis rather than spill over the boxes).
+void optionDlg::paintReason(HDC dc) {
+    RECT edit = WindowRectInParent(m_path.GetSafeHwnd());
+    guard::GdiObject font(CreateUiFont(dc, 80, FW_NORMAL));
+    guard::Selected sel(dc, font.get());
+    ::SetTextColor(dc, RGB(0xC4, 0x2B, 0x1C));
+    RECT line = {edit.left - 4, edit.bottom + 4, m_width - 15, m_box1Y - 1};
+    ::DrawTextW(dc, m_reason.c_str(), static_cast<int>(m_reason.size()), &line,
+                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+}
+
 void optionDlg::OnPaint(HDC dc) {
     if (InstallFlag != 1)
         Draw(dc, &m_picture, m_pictureX, m_pictureY, m_picture.GetWidth(), m_picture.GetHeight());
     else
         paintPathField(dc);
+    if (InstallFlag == 1 && !m_reason.empty())
+        paintReason(dc);
     guard::Selected sel(dc, m_font);
     ::SetTextColor(dc, m_text);
     int y = m_labelY;

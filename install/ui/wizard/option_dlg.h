@@ -16,7 +16,7 @@ public:
     optionDlg();
     ~optionDlg() override;
 
-    // The destination text (at most 260 characters); false when it is empty.
+    // The destination text, all of it (never cut); false when it is empty.
     bool GetDestinationPath(std::wstring& path) const;
     int FirstChecked() const { return m_check1.GetCheck(); }
     int SecondChecked() const { return m_check2.GetCheck(); }
@@ -25,6 +25,9 @@ public:
     HWND PathEdit() const { return m_path.GetSafeHwnd(); }
     // Puts a folder chosen in the picker into the edit: the folder, a backslash and "AppSubPath".
     void ApplyChosenFolder(const std::wstring& folder);
+    // The line under the path that says why Next is disabled; empty hides it.
+    void SetReason(const std::wstring& reason);
+    const std::wstring& Reason() const { return m_reason; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -38,6 +41,7 @@ private:
     void placeBox(kCheckButton& box, int x, int y);
     void browse();
     void paintPathField(HDC dc);
+    void paintReason(HDC dc);
 
     CxSkinButton m_browse;
     int m_browseX = 0, m_browseY = 0;
@@ -51,6 +55,7 @@ private:
     std::wstring m_label;
     std::vector<std::wstring> m_labelLines;
     int m_labelX = 0, m_labelY = 0;
+    std::wstring m_reason;
     HFONT m_font = nullptr;
     COLORREF m_text = 0;
 };

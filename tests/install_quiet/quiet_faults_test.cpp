@@ -1,0 +1,227 @@
+// Faults a quiet install must refuse before it writes anything: a configuration that cannot be read or
+// cannot say where to install, and destinations that break the destination rule. Each case runs the
+// real install.exe on its own copy of the sample medium and checks what a deployment script sees (the
+// exit code), what the trace says, and that nothing was written: no file in the scratch folder, on the
+// drive roots or in the default program folder, and no uninstall record or Run value written.
+#include "install/app/exit_codes.h"
+#include "tests/common/test_support.h"
+#include "tools/dbgcap/capture.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <set>
+
+using testsupport::Join;
+using testsupport::Narrow;
+
+namespace {
+
+const wchar_t kGuid[] = L"{5B1E7C3A-8F24-4D6B-9A0E-3C7F21D84B69}"; // the sample product's record
+const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// Every file and folder below `folder` (recursively), or only its entries when not recursive.
+void ListInto(const std::wstring& folder, bool recursive, std::set<std::wstring>& out) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW(Join(folder, L"*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const std::wstring item = Join(folder, name);
+        out.insert(item);
+        if (recursive && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            ListInto(item, true, out);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+}
+
+bool ValuePresent(HKEY root, const std::wstring& key, const wchar_t* name) {
+    return ::RegGetValueW(root, key.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool RecordPresent() {
+    HKEY key = nullptr;
+    const std::wstring path = std::wstring(testsupport::kUninstallKey) + L"\\" + kGuid;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
+std::string LuaString(const std::wstring& text) {
+    std::string out = "\"";
+    for (char c : Narrow(text))
+        out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return out + "\"";
+}
+
+struct Fault {
+    const char* id;
+    // Changes the copy of the medium: the setup folder (with a trailing backslash) and the folder the
+    // configuration installs into by default.
+    void (*apply)(const std::wstring& setup, const std::wstring& programs);
+    const char* recordedLocation; // a recorded copy (cover install) with this InstallLocation, or null
+    unsigned exitCode;
+    const char* trace; // a trace line contains this
+};
+
+void SetConfig(const std::wstring& setup, const char* key, const std::string& assignment) {
+    testsupport::SetScriptLine(setup + L"configs\\configs.lua", key, assignment);
+}
+
+const Fault kFaults[] = {
+    // The script cannot be read at all.
+    {"syntax_error",
+     [](const std::wstring& s, const std::wstring&) {
+         testsupport::WriteBytes(s + L"configs\\configs.lua",
+                                 testsupport::ReadBytes(s + L"configs\\configs.lua") +
+                                     "\nSoftwareName = \"x\n");
+     },
+     nullptr, kExitConfigurationError, "the script cannot be run"},
+    {"utf16",
+     [](const std::wstring& s, const std::wstring&) {
+         const std::string text = testsupport::ReadBytes(s + L"configs\\configs.lua");
+         std::string wide = "\xFF\xFE";
+         for (char c : text)
+             wide += std::string(1, c) + '\0';
+         testsupport::WriteBytes(s + L"configs\\configs.lua", wide);
+     },
+     nullptr, kExitConfigurationError, "the script cannot be run"},
+    {"missing",
+     [](const std::wstring& s, const std::wstring&) { ::DeleteFileW((s + L"configs\\configs.lua").c_str()); },
+     nullptr, kExitConfigurationError, "the configuration script is missing"},
+    {"endless_loop",
+     [](const std::wstring& s, const std::wstring&) { SetConfig(s, "AppVersion", "while true do end"); },
+     nullptr, kExitConfigurationError, "the script cannot be run"},
+    // The values that say where to write.
+    {"empty_sub_path",
+     [](const std::wstring& s, const std::wstring&) { SetConfig(s, "AppSubPath", "AppSubPath = \"\""); },
+     nullptr, kExitConfigurationError, "AppSubPath: empty"},
+    {"sub_path_not_listed",
+     [](const std::wstring& s, const std::wstring&) {
+         SetConfig(s, "AppSubPath", "AppSubPath = \"Other Suite\"");
+     },
+     nullptr, kExitConfigurationError, "is not one of the names in AppSubPathList"},
+    {"sub_path_with_parts",
+     [](const std::wstring& s, const std::wstring&) { SetConfig(s, "AppSubPath", "AppSubPath = \"..\""); },
+     nullptr, kExitConfigurationError, "AppSubPath: \"..\" is not a plain folder name"},
+    {"missing_guid", [](const std::wstring& s, const std::wstring&) { SetConfig(s, "GUID", "GUID = nil"); },
+     nullptr, kExitConfigurationError, "GUID: missing"},
+    {"guid_with_path",
+     [](const std::wstring& s, const std::wstring&) { SetConfig(s, "GUID", "GUID = \"a\\\\..\""); }, nullptr,
+     kExitConfigurationError, "GUID: \"a\\..\" is not a plain key name"},
+    {"empty_key", [](const std::wstring& s, const std::wstring&) { SetConfig(s, "KEY", "KEY = \"\""); },
+     nullptr, kExitConfigurationError, "KEY: empty"},
+    {"relative_default",
+     [](const std::wstring& s, const std::wstring&) {
+         SetConfig(s, "DefaultInstallDir", "DefaultInstallDir = \"Programs\"");
+     },
+     nullptr, kExitConfigurationError, "is not a fully qualified folder"},
+    {"drive_relative_default",
+     [](const std::wstring& s, const std::wstring&) {
+         SetConfig(s, "DefaultInstallDir", "DefaultInstallDir = \"\\\\\"");
+     },
+     nullptr, kExitConfigurationError, "is not a fully qualified folder"},
+    {"over_long_default",
+     [](const std::wstring& s, const std::wstring& p) {
+         SetConfig(s, "DefaultInstallDir",
+                   "DefaultInstallDir = " + LuaString(p + L"\\" + std::wstring(200, L'x')));
+     },
+     nullptr, kExitConfigurationError, "refused as a destination: too long"},
+    {"default_over_1023_bytes",
+     [](const std::wstring& s, const std::wstring& p) {
+         SetConfig(s, "DefaultInstallDir",
+                   "DefaultInstallDir = " + LuaString(p + L"\\" + std::wstring(1100, L'x')));
+     },
+     nullptr, kExitConfigurationError, "DefaultInstallDir: longer than 1023 bytes"},
+    {"ampersand_percent_default",
+     [](const std::wstring& s, const std::wstring& p) {
+         SetConfig(s, "DefaultInstallDir", "DefaultInstallDir = " + LuaString(p + L"\\Tools & Apps 100%"));
+     },
+     nullptr, kExitConfigurationError, "a character the uninstaller refuses"},
+    // A sane configuration, a destination the rule or the disk refuses.
+    {"full_drive",
+     [](const std::wstring& s, const std::wstring&) {
+         SetConfig(s, "DefaultInstallDir", "DefaultInstallDir = \"Q:\\\\\"");
+     },
+     nullptr, kExitDestinationRefused, "destination refused (not enough free space)"},
+    {"recorded_relative", [](const std::wstring&, const std::wstring&) {}, "Programs\\Parvel Mobile Suite\\",
+     kExitDestinationRefused, "destination refused (not a full path)"},
+    {"recorded_ampersand", [](const std::wstring&, const std::wstring&) {},
+     "C:\\Tools & Apps\\Parvel Mobile Suite\\", kExitDestinationRefused,
+     "destination refused (a character the uninstaller refuses)"},
+    {"recorded_root", [](const std::wstring&, const std::wstring&) {}, "C:\\", kExitDestinationRefused,
+     "destination refused (no folder below the root)"},
+};
+
+class QuietFaults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(QuietFaults, RefusedBeforeAnythingIsWritten) {
+    const Fault& fault = GetParam();
+    const std::wstring scratch = Join(TEST_TEMP_DIR, L"quiet_fault");
+    testsupport::RemoveTree(scratch);
+    ::CreateDirectoryW(scratch.c_str(), nullptr);
+    const std::wstring medium = Join(scratch, L"medium");
+    testsupport::CopyFolder(std::wstring(TEST_BINARY_DIR) + L"\\medium", medium);
+    const std::wstring setup = medium + L"\\setup\\";
+    const std::wstring programs = Join(scratch, L"Programs");
+    ::CreateDirectoryW(programs.c_str(), nullptr);
+    SetConfig(setup, "DefaultInstallDir", "DefaultInstallDir = " + LuaString(programs));
+    fault.apply(setup, programs);
+
+    testsupport::TestRecord record(kGuid);
+    if (fault.recordedLocation) {
+        record.SetString(L"AppVersion", L"1.0");
+        const std::string location = fault.recordedLocation;
+        record.SetString(L"InstallLocation", std::wstring(location.begin(), location.end()));
+    }
+
+    // Where a run that lost its destination has written before: the drive roots (of C: and of the
+    // drive the setup runs from, as a path without a drive lands there) and the default program folder.
+    const std::wstring setupRoot = setup.substr(0, 3);
+    auto snapshot = [&] {
+        std::set<std::wstring> entries;
+        ListInto(scratch, true, entries);
+        for (const std::wstring& root :
+             {std::wstring(L"C:\\"), setupRoot, std::wstring(L"C:\\Program Files")})
+            ListInto(root, false, entries);
+        return entries;
+    };
+    const std::set<std::wstring> before = snapshot();
+    const bool runValueBefore = ValuePresent(HKEY_LOCAL_MACHINE, kRunKey, L"ParvelDeviceWatch");
+
+    CaptureOptions options;
+    options.workdir = setup;
+    options.timeoutMs = 120000;
+    CaptureResult run = CaptureDebugOutput(L"\"" + setup + L"install.exe\" install:quiet", options);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(fault.exitCode, run.exitCode);
+    EXPECT_TRUE(
+        std::any_of(run.lines.begin(), run.lines.end(),
+                    [&](const std::string& line) { return line.find(fault.trace) != std::string::npos; }))
+        << "no trace line with: " << fault.trace;
+
+    const std::set<std::wstring> after = snapshot();
+    std::vector<std::wstring> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    std::string list;
+    for (const std::wstring& item : added)
+        list += Narrow(item) + "\n";
+    EXPECT_TRUE(added.empty()) << "written:\n" << list;
+    EXPECT_EQ(fault.recordedLocation != nullptr, RecordPresent()) << "an uninstall record was written";
+    EXPECT_EQ(runValueBefore, ValuePresent(HKEY_LOCAL_MACHINE, kRunKey, L"ParvelDeviceWatch"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, QuietFaults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<Fault>& info) {
+                             return std::string(info.param.id);
+                         });
+
+} // namespace
