@@ -653,3 +653,57 @@ TEST(Wizard, TheFocusIsDrawnFromTheFirstKeyOnAndSpaceAndArrowsWorkIt) {
     });
     SetCurrentLanguageForTesting(L"en");
 }
+
+namespace {
+struct ChildText {
+    std::wstring text;
+    bool found;
+};
+BOOL CALLBACK HasChildText(HWND w, LPARAM p) {
+    auto* f = reinterpret_cast<ChildText*>(p);
+    wchar_t text[256] = {};
+    ::GetWindowTextW(w, text, 256);
+    if (f->text == text) {
+        f->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+TEST(Wizard, TheFolderPickerIsTitledInTheUsersLanguage) {
+    const struct {
+        const wchar_t* language;
+        bool keyRemoved;
+        const wchar_t* title;
+    } cases[] = {
+        {L"ru", false, L"\u0412\u044B\u0431\u0435\u0440\u0438\u0442\u0435 \u043F\u0430\u043F\u043A\u0443"},
+        {L"en", false, L"Choose a folder"},
+        {L"en", true, L"\u6D4F\u89C8\u6587\u4EF6\u5939"}, // a product script without the key
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testsupport::Narrow(c.title));
+        std::wstring folder = uitest::UseSetupFolder(L"picker");
+        if (c.keyRemoved)
+            testsupport::SetScriptLine(folder + L"localize\\en.lua", "Browse_Folder_Title", "");
+        SetCurrentLanguageForTesting(c.language);
+        CinstallDlg dlg;
+        RunWizard(dlg, [&](WizardDriver& d) {
+            d.Click(IDC_NEXT_BUTTON);
+            d.ClickLater(IDC_BROWSE_BUTTON);
+            HWND picker = nullptr;
+            ASSERT_TRUE(d.WaitFor([&] { return (picker = d.MessageBoxWindow()) != nullptr; }, 15000));
+            ChildText f{c.title, false};
+            EXPECT_TRUE(d.WaitFor(
+                [&] {
+                    ::EnumChildWindows(picker, HasChildText, reinterpret_cast<LPARAM>(&f));
+                    return f.found;
+                },
+                5000));
+            ::PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+            EXPECT_TRUE(d.WaitFor([&] { return d.MessageBoxWindow() == nullptr; }, 10000));
+            d.Click(IDC_CLOSE_BUTTON);
+        });
+    }
+    SetCurrentLanguageForTesting(L"en");
+}
