@@ -229,13 +229,13 @@ BOOL CALLBACK UpdateUiStateOfChild(HWND child, LPARAM wParam) {
     ::InvalidateRect(child, nullptr, FALSE);
     return TRUE;
 }
-} // namespace
 
 // The top-level window also keeps the state as a property: the default handling of the UI-state
 // messages does not keep it everywhere (Wine answers WM_QUERYUISTATE with 0 whatever it was told).
 const wchar_t kCuesProp[] = L"CompanionKeyboardCues";
 const HANDLE kCuesShown = reinterpret_cast<HANDLE>(1);
 const HANDLE kCuesHidden = reinterpret_cast<HANDLE>(2);
+} // namespace
 
 void SetKeyboardCues(HWND top, bool shown) {
     if (!top)
