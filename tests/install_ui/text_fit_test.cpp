@@ -1,6 +1,7 @@
 // Every page of the real wizard in every sample language and run mode, painted while the texts it draws
 // are watched: a text wider than the room it was given, or a control that reaches over the edge of its
 // page, fails. The texts are measured as they are drawn, in each control's own font.
+#include "common/scope_guards.h"
 #include "install/res/resource.h"
 #include "install/ui/base/ui_text.h"
 #include "install/ui/wizard/option_dlg.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,4 +137,28 @@ TEST(TextFit, EveryPageInEveryLanguageAndModeFitsItsRoom) {
         }
     }
     uitest::UseSetupFolder(L"fit-restore");
+}
+
+TEST(TextFit, LinesWithoutSpacesBreakBetweenCharacters) {
+    uitest::UseSetupFolder(L"wrap");
+    guard::WindowDc screen(nullptr);
+    guard::GdiObject font(CreateControlFont(screen.get()));
+    guard::Selected sel(screen.get(), font.get());
+    const std::wstring chinese(40, L'\u4E2D');
+    const std::wstring word = L"Installationsverzeichnisauswahl";
+    for (const std::wstring& text : {chinese, word, L"short " + word + L" end"}) {
+        std::vector<std::wstring> lines = WrapLines(screen.get(), {text}, 100);
+        EXPECT_GT(lines.size(), 1u);
+        // Nothing is lost but the spaces the lines were broken at.
+        std::wstring joined, whole;
+        for (const std::wstring& line : lines) {
+            EXPECT_LE(TextSize(screen.get(), line).cx, 100) << WideToUtf8(line);
+            joined += line;
+        }
+        for (wchar_t c : text)
+            if (c != L' ')
+                whole += c;
+        joined.erase(std::remove(joined.begin(), joined.end(), L' '), joined.end());
+        EXPECT_EQ(whole, joined);
+    }
 }
