@@ -54,15 +54,13 @@ BOOL CAdvComboBox::Attach(int id, HWND parent) {
 
 void CAdvComboBox::fillFromLanguages() {
     items_.clear();
-    for (const auto& lang : LanguageList())
-        items_.push_back(lang.displayName);
-    std::wstring currentName = LangText(CurrentLanguage());
     current_ = -1;
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (!currentName.empty() && items_[i] == currentName) {
-            current_ = static_cast<int>(i);
-            break;
-        }
+    // The current language by its code: its shown name may come from elsewhere than its own key.
+    for (const auto& lang : LanguageList()) {
+        if (current_ < 0 && lang.code == CurrentLanguage())
+            current_ = static_cast<int>(items_.size());
+        items_.push_back(lang.displayName);
+    }
     if (current_ < 0 && !items_.empty())
         current_ = 0;
     currentText_ = current_ >= 0 ? items_[static_cast<size_t>(current_)] : std::wstring();
