@@ -58,6 +58,44 @@ void ReadColor(const std::wstring& key, int& red, int& green, int& blue) {
         *channels[i] = static_cast<int>(_wtol(parts[i].c_str()));
 }
 
+// Text of key in the given localize script: its length, or -1 (text unchanged).
+int ReadText(const std::wstring& scriptPath, const std::wstring& key, std::wstring& text) {
+    constexpr size_t kValueBytes = 1023;
+    const std::string name = WideToUtf8(key);
+    const std::string script = PathToAnsi(scriptPath);
+    if (!FitsInBuffer(name, kKeyBufferBytes) || !FitsInBuffer(script, kTextScriptBufferBytes))
+        return -1;
+    char buffer[kValueBytes + 1] = {};
+    size_t length = kValueBytes;
+    int status = ReadGlobalString(script.c_str(), name.c_str(), buffer, &length);
+    if (status == kLuaReadOk) {
+        text = Utf8ToWide(std::string(buffer, length));
+        return static_cast<int>(text.size());
+    }
+    if (status != kLuaTooLong)
+        return -1;
+    // Longer texts (the licence) are read a second time into a buffer of their exact size.
+    std::vector<char> large(length + 1, '\0');
+    status = ReadGlobalString(script.c_str(), name.c_str(), large.data(), &length);
+    if (status != kLuaReadOk)
+        return -1;
+    text = Utf8ToWide(std::string(large.data(), length));
+    return static_cast<int>(text.size());
+}
+
+// True when the language's script exists and runs (a missing key is no failure).
+bool ScriptLoads(const std::wstring& code) {
+    if (code.empty() || !FileExists(ScriptOf(code)))
+        return false;
+    const std::string script = PathToAnsi(ScriptOf(code));
+    if (!FitsInBuffer(script, kTextScriptBufferBytes))
+        return false;
+    char buffer[2] = {};
+    size_t length = 1;
+    const int status = ReadGlobalString(script.c_str(), "Font", buffer, &length);
+    return status == kLuaReadOk || status == kLuaNoValue || status == kLuaTooLong;
+}
+
 } // namespace
 
 const std::list<_LANGUAGE_ITEM_T>& LanguageList() {
@@ -99,51 +137,57 @@ void LoadLanguages() {
         if (system != state.code)
             state.code = system;
     }
+
+    // Only scripts that load are languages: a broken one would show an empty wizard when chosen.
+    std::list<_LANGUAGE_ITEM_T> found;
+    WIN32_FIND_DATAW data;
+    if (guard::Find find{FindFirstFileW((LocalizeFolder() + L"\\*.lua").c_str(), &data)}) {
+        do {
+            const std::wstring file = data.cFileName;
+            // The search also matches longer extensions through the short names ("en.luac" as EN~1.LUA):
+            // such a file is no language and would show as an empty entry in the language box.
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || file.size() <= 4 ||
+                _wcsicmp(file.c_str() + file.size() - 4, L".lua") != 0)
+                continue;
+            _LANGUAGE_ITEM_T item;
+            item.code = file.substr(0, file.size() - 4);
+            if (!ScriptLoads(item.code)) {
+                TraceLine(L"[LoadLanguages]language %s: the script does not load", item.code.c_str());
+                continue;
+            }
+            found.push_front(std::move(item));
+        } while (FindNextFileW(find.get(), &data));
+    }
+
+    // The chosen language without a script that loads would leave every text empty: English takes its
+    // place, else the first language that has one.
+    if (!ScriptLoads(state.code)) {
+        std::wstring fallback;
+        if (ScriptLoads(L"en"))
+            fallback = L"en";
+        else if (!found.empty())
+            fallback = found.front().code;
+        TraceLine(L"[LoadLanguages]no usable script for language \"%s\", using \"%s\"", state.code.c_str(),
+                  fallback.c_str());
+        if (!fallback.empty())
+            state.code = fallback;
+    }
     state.script = ScriptOf(state.code);
     TraceLine(L"[LoadLanguages]current language: %s, script: %s", state.code.c_str(), state.script.c_str());
 
-    state.list.clear();
-    WIN32_FIND_DATAW data;
-    guard::Find find(FindFirstFileW((LocalizeFolder() + L"\\*.lua").c_str(), &data));
-    if (!find)
-        return;
-    do {
-        const std::wstring file = data.cFileName;
-        // The search also matches longer extensions through the short names ("en.luac" as EN~1.LUA):
-        // such a file is no language and would show as an empty entry in the language box.
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || file.size() <= 4 ||
-            _wcsicmp(file.c_str() + file.size() - 4, L".lua") != 0)
-            continue;
-        _LANGUAGE_ITEM_T item;
-        item.code = file.substr(0, file.size() - 4);
-        GetLangText(item.code, item.displayName);
+    // Names in the current language; a language it does not name is shown by its own name for itself,
+    // else by its code, so that no entry of the language box is blank.
+    for (_LANGUAGE_ITEM_T& item : found) {
+        if (GetLangText(item.code, item.displayName) <= 0 &&
+            ReadText(ScriptOf(item.code), item.code, item.displayName) <= 0)
+            item.displayName = item.code;
         TraceLine(L"[LoadLanguages]language %s: %s", item.code.c_str(), item.displayName.c_str());
-        state.list.push_front(std::move(item));
-    } while (FindNextFileW(find.get(), &data));
+    }
+    state.list = std::move(found);
 }
 
 int GetLangText(const std::wstring& key, std::wstring& text) {
-    constexpr size_t kValueBytes = 1023;
-    const std::string name = WideToUtf8(key);
-    const std::string script = PathToAnsi(State().script);
-    if (!FitsInBuffer(name, kKeyBufferBytes) || !FitsInBuffer(script, kTextScriptBufferBytes))
-        return -1;
-    char buffer[kValueBytes + 1] = {};
-    size_t length = kValueBytes;
-    int status = ReadGlobalString(script.c_str(), name.c_str(), buffer, &length);
-    if (status == kLuaReadOk) {
-        text = Utf8ToWide(std::string(buffer, length));
-        return static_cast<int>(text.size());
-    }
-    if (status != kLuaTooLong)
-        return -1;
-    // Longer texts (the licence) are read a second time into a buffer of their exact size.
-    std::vector<char> large(length + 1, '\0');
-    status = ReadGlobalString(script.c_str(), name.c_str(), large.data(), &length);
-    if (status != kLuaReadOk)
-        return -1;
-    text = Utf8ToWide(std::string(large.data(), length));
-    return static_cast<int>(text.size());
+    return ReadText(State().script, key, text);
 }
 
 int SwitchLanguage(const std::wstring& displayName) {

@@ -10,6 +10,9 @@ tr = "土耳其语"
 
 Font = "SimSun"
 
+-- 选项页文件夹选择框的标题
+Browse_Folder_Title = "浏览文件夹"
+
 -- 按钮
 NextSetp = "下一步"
 Install_Back = "上一步"
@@ -41,8 +44,8 @@ UnInstall_Label = "卸载"
 Finish_Label = "完成"
 
 -- 欢迎页
-Software_Install_Description = "欢迎使用 Parvel Mobile Suite"
-Software_Install_Description1 = "本向导将为您安装手机及数据连接所需的软件。"
+Software_Install_Description = "Parvel Mobile Suite"
+Software_Install_Description1 = "适用于您的手机及其数据连接的软件。"
 License = "许可协议\n\n安装本软件前，请仔细阅读本协议。\n\n1. Kestrelmark Devices Ltd. 授予您在随附设备上安装和使用本软件的非独占权利。\n2. 您不得出售、出租或修改本软件，除备份外不得复制本软件。\n3. 本软件按现状提供，不附带任何担保。Kestrelmark Devices Ltd. 对因使用本软件造成的任何损失不承担责任。\n4. 卸载本软件后，本协议即告终止。\n\n安装本软件即表示您接受上述条款。"
 Licences_Tip = "我接受许可协议中的条款"
 Software_Already_Install = "本计算机上已安装 Parvel Mobile Suite。"

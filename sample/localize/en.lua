@@ -10,6 +10,9 @@ tr = "Turkish"
 
 Font = "Tahoma"
 
+-- Title of the folder picker of the options page
+Browse_Folder_Title = "Choose a folder"
+
 -- Buttons
 NextSetp = "Next"
 Install_Back = "Back"
@@ -41,8 +44,8 @@ UnInstall_Label = "Uninstall"
 Finish_Label = "Finish"
 
 -- Welcome page
-Software_Install_Description = "Welcome to Parvel Mobile Suite"
-Software_Install_Description1 = "This wizard installs the software for your mobile phone and data connection."
+Software_Install_Description = "Parvel Mobile Suite"
+Software_Install_Description1 = "Software for your mobile phone and its data connection."
 License = "Licence agreement\n\nPlease read this agreement carefully before installing the software.\n\n1. Kestrelmark Devices Ltd. grants you a non-exclusive right to install and use this software with the device it was supplied with.\n2. You may not sell, rent or modify the software, nor copy it except for backup purposes.\n3. The software is provided as it is, without any warranty. Kestrelmark Devices Ltd. is not liable for any damage arising from its use.\n4. This agreement ends when you uninstall the software.\n\nBy installing the software you accept these terms."
 Licences_Tip = "I accept the terms of the licence agreement"
 Software_Already_Install = "Parvel Mobile Suite is already installed on this computer."

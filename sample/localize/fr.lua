@@ -11,6 +11,9 @@ tr = "Turc"
 
 Font = "Tahoma"
 
+-- Titre de la fenêtre de choix du dossier de la page des options
+Browse_Folder_Title = "Choisissez un dossier"
+
 -- Boutons
 NextSetp = "Suivant"
 Install_Back = "Précédent"
@@ -42,8 +45,8 @@ UnInstall_Label = "Désinstallation"
 Finish_Label = "Fin"
 
 -- Page d'accueil
-Software_Install_Description = "Bienvenue dans Parvel Mobile Suite"
-Software_Install_Description1 = "Cet assistant installe les logiciels de votre téléphone et de votre connexion de données."
+Software_Install_Description = "Parvel Mobile Suite"
+Software_Install_Description1 = "Les logiciels de votre téléphone et de votre connexion de données."
 License = "Contrat de licence\n\nVeuillez lire attentivement ce contrat avant d'installer le logiciel.\n\n1. Kestrelmark Devices Ltd. vous accorde le droit non exclusif d'installer et d'utiliser ce logiciel avec l'appareil avec lequel il a été fourni.\n2. Vous ne pouvez ni vendre, ni louer, ni modifier le logiciel, ni le copier, sauf à des fins de sauvegarde.\n3. Le logiciel est fourni en l'état, sans aucune garantie. Kestrelmark Devices Ltd. décline toute responsabilité pour les dommages résultant de son utilisation.\n4. Ce contrat prend fin lorsque vous désinstallez le logiciel.\n\nEn installant le logiciel, vous acceptez ces conditions."
 Licences_Tip = "J'accepte les termes du contrat de licence"
 Software_Already_Install = "Parvel Mobile Suite est déjà installé sur cet ordinateur."

@@ -11,6 +11,9 @@ tr = "Türkçe"
 
 Font = "Tahoma"
 
+-- Seçenekler sayfasındaki klasör seçme penceresinin başlığı
+Browse_Folder_Title = "Bir klasör seçin"
+
 -- Düğmeler
 NextSetp = "İleri"
 Install_Back = "Geri"
@@ -42,8 +45,8 @@ UnInstall_Label = "Kaldırma"
 Finish_Label = "Son"
 
 -- Karşılama sayfası
-Software_Install_Description = "Parvel Mobile Suite'e hoş geldiniz"
-Software_Install_Description1 = "Bu sihirbaz, telefonunuz ve veri bağlantınız için gereken yazılımı kurar."
+Software_Install_Description = "Parvel Mobile Suite"
+Software_Install_Description1 = "Telefonunuz ve veri bağlantınız için yazılım."
 License = "Lisans sözleşmesi\n\nYazılımı kurmadan önce lütfen bu sözleşmeyi dikkatle okuyun.\n\n1. Kestrelmark Devices Ltd., bu yazılımı birlikte verildiği cihazla kurma ve kullanma konusunda size münhasır olmayan bir hak tanır.\n2. Yazılımı satamaz, kiralayamaz veya değiştiremezsiniz; yedekleme dışında kopyalayamazsınız.\n3. Yazılım hiçbir garanti olmaksızın olduğu gibi sunulur. Kestrelmark Devices Ltd., kullanımından doğan hiçbir zarardan sorumlu değildir.\n4. Bu sözleşme, yazılımı kaldırdığınızda sona erer.\n\nYazılımı kurarak bu koşulları kabul etmiş olursunuz."
 Licences_Tip = "Lisans sözleşmesinin koşullarını kabul ediyorum"
 Software_Already_Install = "Parvel Mobile Suite bu bilgisayarda zaten kurulu."

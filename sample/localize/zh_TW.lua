@@ -10,6 +10,9 @@ tr = "土耳其文"
 
 Font = "PMingLiU"
 
+-- 選項頁資料夾選擇框的標題
+Browse_Folder_Title = "瀏覽資料夾"
+
 -- 按鈕
 NextSetp = "下一步"
 Install_Back = "上一步"
@@ -41,8 +44,8 @@ UnInstall_Label = "解除安裝"
 Finish_Label = "完成"
 
 -- 歡迎頁
-Software_Install_Description = "歡迎使用 Parvel Mobile Suite"
-Software_Install_Description1 = "本精靈將為您安裝手機及數據連線所需的軟體。"
+Software_Install_Description = "Parvel Mobile Suite"
+Software_Install_Description1 = "適用於您的手機及其數據連線的軟體。"
 License = "授權合約\n\n安裝本軟體前，請詳細閱讀本合約。\n\n1. Kestrelmark Devices Ltd. 授予您在隨附裝置上安裝及使用本軟體的非專屬權利。\n2. 您不得出售、出租或修改本軟體，除備份外不得複製本軟體。\n3. 本軟體依現狀提供，不附帶任何保證。Kestrelmark Devices Ltd. 對因使用本軟體所造成的任何損失概不負責。\n4. 解除安裝本軟體後，本合約即告終止。\n\n安裝本軟體即表示您接受上述條款。"
 Licences_Tip = "我接受授權合約中的條款"
 Software_Already_Install = "本電腦已安裝 Parvel Mobile Suite。"

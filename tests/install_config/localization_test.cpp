@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <set>
+#include <sstream>
 
 using testsupport::Join;
 
@@ -50,7 +53,8 @@ const char* const kTextKeys[] = {"NextSetp",
                                  "Uninstall_Drivers",
                                  "UnInstall_Software",
                                  "UnInstall_Finish",
-                                 "Font"};
+                                 "Font",
+                                 "Browse_Folder_Title"};
 
 std::wstring Wide(const char* text) {
     return Utf8ToWide(text);
@@ -109,19 +113,67 @@ TEST_F(Localization, AFreshInstallTakesTheUserLanguage) {
     EXPECT_EQ(L"Next", Text("NextSetp"));
 }
 
-TEST_F(Localization, WithoutAScriptForTheLanguageEnglishIsChosenEvenIfItIsMissingToo) {
+TEST_F(Localization, WithoutAScriptForTheLanguageEnglishIsChosen) {
     DeleteFileW(Script(L"fr").c_str());
     Load(1, 0x040C);
     EXPECT_EQ(L"en", CurrentLanguage());
+    EXPECT_EQ(L"Next", Text("NextSetp"));
+}
 
-    DeleteFileW(Script(L"en").c_str());
-    Load(1, kGerman);
-    EXPECT_EQ(L"en", CurrentLanguage());
-    std::wstring text = L"unchanged";
-    EXPECT_EQ(-1, GetLangText(L"NextSetp", text));
-    EXPECT_EQ(L"unchanged", text);
-    wchar_t face[32] = L"Arial";
-    EXPECT_EQ(-1, GetFontName(face));
+// A chosen language whose script is missing or does not run falls back to English, else to the first
+// language whose script runs; the texts are never all empty and no entry of the language list is blank.
+TEST_F(Localization, AMissingOrBrokenScriptFallsBackToEnglishElseToTheFirstThatLoads) {
+    const struct {
+        const char* what;
+        int mode;
+        LANGID user;
+        std::vector<const wchar_t*> remove;
+        std::vector<const wchar_t*> broken;
+        const wchar_t* expected; // empty: the first entry of the language list
+    } cases[] = {
+        {"configured script missing", 0, kGerman, {L"ru"}, {}, L"en"},
+        {"configured script broken", 0, kGerman, {}, {L"ru"}, L"en"},
+        {"configured and English missing", 0, kGerman, {L"ru", L"en"}, {}, L""},
+        {"user language broken, English missing", 1, 0x0419, {L"en"}, {L"ru"}, L""},
+        {"English missing for a language without a row", 1, kGerman, {L"en"}, {}, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(SaveConfigValue(L"Current_Language", L"ru", config_));
+        for (const wchar_t* code : c.remove)
+            ASSERT_TRUE(DeleteFileW(Script(code).c_str()));
+        for (const wchar_t* code : c.broken)
+            ASSERT_TRUE(testsupport::WriteBytes(Script(code), "NextSetp = \"broken\"\nthis is no Lua\n"));
+        Load(c.mode, c.user);
+        ASSERT_FALSE(LanguageList().empty());
+        EXPECT_EQ(6u - c.remove.size() - c.broken.size(), LanguageList().size());
+        EXPECT_EQ(*c.expected ? std::wstring(c.expected) : LanguageList().front().code, CurrentLanguage());
+        EXPECT_NE(L"ru", CurrentLanguage());
+        EXPECT_NE(L"<none>", Text("NextSetp"));
+        for (const _LANGUAGE_ITEM_T& item : LanguageList()) {
+            EXPECT_FALSE(item.displayName.empty()) << testsupport::Narrow(item.code);
+            for (const wchar_t* code : c.broken) // a broken script is no language to offer
+                EXPECT_NE(code, item.code);
+        }
+    }
+}
+
+TEST_F(Localization, ALanguageTheCurrentScriptDoesNotNameShowsItsOwnNameElseItsCode) {
+    ASSERT_TRUE(CopyFileW(Script(L"en").c_str(), Script(L"de").c_str(), FALSE));
+    testsupport::SetScriptLine(Script(L"de"), "de", "de = \"Deutsch\"");
+    ASSERT_TRUE(CopyFileW(Script(L"en").c_str(), Script(L"xx").c_str(), FALSE));
+    Load(1, 0x0409);
+    std::wstring de, xx;
+    for (const _LANGUAGE_ITEM_T& item : LanguageList()) {
+        if (item.code == L"de")
+            de = item.displayName;
+        else if (item.code == L"xx")
+            xx = item.displayName;
+    }
+    EXPECT_EQ(L"Deutsch", de);
+    EXPECT_EQ(L"xx", xx);
 }
 
 TEST_F(Localization, UninstallKeepsTheConfiguredLanguageInstallModesReplaceIt) {
@@ -300,6 +352,37 @@ TEST(SampleTexts, EveryScriptHasEveryTextAndNamesEveryLanguage) {
         for (const char* key : keys) {
             std::wstring text;
             EXPECT_GT(GetLangText(Wide(key), text), 0) << key;
+        }
+    }
+}
+
+// A key that one language script defines and another lacks would show as an empty text in that
+// language: every key of every sample script must have a text in all of them.
+TEST(SampleTexts, EveryKeyOfAnyScriptHasATextInEveryScript) {
+    SetProgramFolderForTesting(testsupport::SampleFolder());
+    std::set<std::string> keys;
+    for (const char* language : kLanguageCodes) {
+        std::istringstream lines(testsupport::ReadBytes(
+            Join(testsupport::SampleFolder(), L"localize\\" + Wide(language) + L".lua")));
+        std::string line;
+        while (std::getline(lines, line)) {
+            size_t end = 0;
+            while (end < line.size() &&
+                   (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
+                ++end;
+            size_t eq = line.find_first_not_of(' ', end);
+            if (end > 0 && !std::isdigit(static_cast<unsigned char>(line[0])) && eq != std::string::npos &&
+                line[eq] == '=')
+                keys.insert(line.substr(0, end));
+        }
+    }
+    EXPECT_GT(keys.size(), std::size(kTextKeys));
+    for (const char* language : kLanguageCodes) {
+        SCOPED_TRACE(language);
+        SetCurrentLanguageForTesting(Wide(language));
+        for (const std::string& key : keys) {
+            std::wstring text;
+            EXPECT_GT(GetLangText(Wide(key.c_str()), text), 0) << key;
         }
     }
 }

@@ -81,3 +81,12 @@ TEST_F(UserLanguage, WithoutItsScriptTheUserLanguageFallsBackToEnglish) {
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ("en", ChosenLanguage(r.lines));
 }
+
+TEST_F(UserLanguage, AConfiguredLanguageWithoutItsScriptFallsBackToEnglishAndSaysSo) {
+    ASSERT_TRUE(DeleteFileW((setup_ + L"localize\\ru.lua").c_str()));
+    CaptureResult r = RunInstallRecorded(record_, true, setup_, L"Uninstall");
+    ASSERT_TRUE(r.started);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ("en", ChosenLanguage(r.lines));
+    EXPECT_TRUE(HasLine(r.lines, "QX...[LoadLanguages]no usable script for language \"ru\", using \"en\""));
+}

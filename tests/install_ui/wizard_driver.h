@@ -20,6 +20,7 @@ namespace uitest {
 class Marker : public CCustomWindow {
 public:
     static const UINT kMarker = WM_APP + 77;
+    static const UINT kRun = WM_APP + 78; // lParam: a std::function<void()> to run on the wizard's thread
     Marker() { CreateEx(0, L"WizardTestMarker", WS_POPUP, RECT{0, 0, 1, 1}, nullptr); }
     std::atomic<long> handled{0};
 
@@ -27,6 +28,10 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == kMarker) {
             ++handled;
+            return 0;
+        }
+        if (msg == kRun) {
+            (*reinterpret_cast<const std::function<void()>*>(lParam))();
             return 0;
         }
         return CCustomWindow::WindowProc(msg, wParam, lParam);
@@ -95,6 +100,10 @@ public:
         long target = ++posted_;
         ::PostMessageW(marker_.GetSafeHwnd(), Marker::kMarker, 0, 0);
         WaitFor([&] { return marker_.handled.load() >= target; }, 10000);
+    }
+    // Runs fn on the wizard's thread and returns when it has run.
+    void OnUi(const std::function<void()>& fn) {
+        ::SendMessageW(marker_.GetSafeHwnd(), Marker::kRun, 0, reinterpret_cast<LPARAM>(&fn));
     }
     int Page() {
         Sync();

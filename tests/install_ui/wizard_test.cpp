@@ -7,6 +7,7 @@
 #include "install/config/config_gate.h"
 #include "install/engine/destination_rule.h"
 #include "install/res/resource.h"
+#include "install/ui/base/ui_text.h"
 #include "install/ui/controls/adv_combo_box.h"
 #include "install/ui/controls/drop_list_box.h"
 #include "install/ui/wizard/message_dlg.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <tlhelp32.h>
+
+#include <vector>
 
 using uitest::RunWizard;
 using uitest::WizardDriver;
@@ -584,6 +587,202 @@ TEST(Wizard, UnusableConfigurationIsExplainedBeforeAnyWizard) {
         EXPECT_NE(std::wstring::npos, shown.find(folder + L"configs\\configs.lua"))
             << testsupport::Narrow(shown);
         EXPECT_NE(std::wstring::npos, shown.find(c.detail)) << testsupport::Narrow(shown);
+    }
+    SetCurrentLanguageForTesting(L"en");
+}
+
+namespace {
+// The control's picture as it paints itself now (on the wizard's thread).
+std::vector<COLORREF> Picture(HWND w) {
+    RECT r = {};
+    ::GetClientRect(w, &r);
+    guard::WindowDc screen(w);
+    guard::MemDc mem(::CreateCompatibleDC(screen.get()));
+    guard::GdiObject bitmap(::CreateCompatibleBitmap(screen.get(), r.right, r.bottom));
+    guard::Selected sel(mem.get(), bitmap.get());
+    ::SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem.get()), PRF_CLIENT);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            px.push_back(::GetPixel(mem.get(), x, y));
+    return px;
+}
+
+// Pixels that differ between the focused and the unfocused picture; all of them must be the cue's
+// colour in the focused one.
+int CuePixels(const std::vector<COLORREF>& focused, const std::vector<COLORREF>& unfocused, COLORREF cue) {
+    if (focused.size() != unfocused.size())
+        return -1;
+    int n = 0;
+    for (size_t i = 0; i < focused.size(); ++i) {
+        if (focused[i] == unfocused[i])
+            continue;
+        if (focused[i] != cue)
+            return -1;
+        ++n;
+    }
+    return n;
+}
+
+int FocusedId(WizardDriver& d) {
+    int id = 0;
+    d.OnUi([&] { id = ::GetDlgCtrlID(::GetFocus()); });
+    return id;
+}
+
+// Presses Tab where the focus is and returns the id of the control that has it then.
+int Tab(WizardDriver& d) {
+    HWND focus = nullptr;
+    d.OnUi([&] { focus = ::GetFocus(); });
+    d.PressKey(focus ? focus : d.Wizard(), VK_TAB);
+    return FocusedId(d);
+}
+} // namespace
+
+TEST(Wizard, TabGoesThroughEveryPageInOrder) {
+    const struct {
+        int mode;
+        std::vector<int> welcome; // from Next on, Tab by Tab, back to Next
+        std::vector<int> options;
+    } cases[] = {
+        {1,
+         {IDC_CLOSE_BUTTON, IDC_LICENSE_CHECK, IDC_LANGUAGE_COMBO, IDC_BACK_BUTTON, IDC_NEXT_BUTTON},
+         {IDC_CLOSE_BUTTON, IDC_BROWSE_BUTTON, IDC_PATH_EDIT, IDC_OPTION_CHECK1, IDC_OPTION_CHECK2,
+          IDC_BACK_BUTTON, IDC_NEXT_BUTTON}},
+        {2,
+         {IDC_CLOSE_BUTTON, IDC_UNINSTALL_RADIO, IDC_COVER_RADIO, IDC_BACK_BUTTON, IDC_NEXT_BUTTON},
+         {IDC_CLOSE_BUTTON, IDC_OPTION_CHECK1, IDC_OPTION_CHECK2, IDC_BACK_BUTTON, IDC_NEXT_BUTTON}},
+        {0,
+         {IDC_CLOSE_BUTTON, IDC_UNINSTALL_RADIO, IDC_BACK_BUTTON, IDC_NEXT_BUTTON},
+         {IDC_CLOSE_BUTTON, IDC_OPTION_CHECK1, IDC_OPTION_CHECK2, IDC_BACK_BUTTON, IDC_NEXT_BUTTON}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        uitest::UseSetupFolder(L"tabs", c.mode);
+        CinstallDlg dlg;
+        RunWizard(dlg, [&](WizardDriver& d) {
+            // The focus starts on Next, never on the close box.
+            EXPECT_EQ(FocusedId(d), IDC_NEXT_BUTTON);
+            std::vector<int> seen;
+            for (size_t i = 0; i < c.welcome.size(); ++i)
+                seen.push_back(Tab(d));
+            EXPECT_EQ(seen, c.welcome);
+            // Space presses the control that shows the focus.
+            d.PressKey(d.Item(IDC_NEXT_BUTTON), VK_SPACE);
+            EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+            EXPECT_EQ(FocusedId(d), IDC_NEXT_BUTTON);
+            seen.clear();
+            for (size_t i = 0; i < c.options.size(); ++i)
+                seen.push_back(Tab(d));
+            EXPECT_EQ(seen, c.options);
+            d.Click(IDC_CLOSE_BUTTON);
+        });
+    }
+    InstallFlag = 1;
+}
+
+TEST(Wizard, TheFocusIsDrawnFromTheFirstKeyOnAndSpaceAndArrowsWorkIt) {
+    uitest::UseSetupFolder(L"focuscue");
+    CinstallDlg dlg;
+    RunWizard(dlg, [](WizardDriver& d) {
+        const COLORREF cue = StyleColor(L"TextNormalColor");
+        HWND next = d.Item(IDC_NEXT_BUTTON);
+        // Before any key the focus on Next is not drawn: its picture is the one it has without the focus.
+        std::vector<COLORREF> nextFocusedHidden;
+        d.OnUi([&] { nextFocusedHidden = Picture(next); });
+        EXPECT_EQ(Tab(d), IDC_CLOSE_BUTTON);
+        std::vector<COLORREF> nextUnfocused;
+        d.OnUi([&] { nextUnfocused = Picture(next); });
+        EXPECT_EQ(CuePixels(nextFocusedHidden, nextUnfocused, cue), 0);
+
+        // After the first Tab every skinned control draws an outline in the text colour while it has the
+        // focus, and only then.
+        for (int id : {IDC_LICENSE_CHECK, IDC_LANGUAGE_COMBO, IDC_BACK_BUTTON, IDC_NEXT_BUTTON}) {
+            SCOPED_TRACE(id);
+            ASSERT_EQ(Tab(d), id);
+            HWND w = d.Item(id);
+            std::vector<COLORREF> focused, unfocused;
+            d.OnUi([&] { focused = Picture(w); });
+            d.OnUi([&] { ::SetFocus(d.Item(IDC_CLOSE_BUTTON)); });
+            d.OnUi([&] { unfocused = Picture(w); });
+            d.OnUi([&] { ::SetFocus(w); });
+            EXPECT_GE(CuePixels(focused, unfocused, cue), 20);
+        }
+
+        // Space on the focused licence box clears it (and so disables Next); Space again checks it.
+        d.OnUi([&] { ::SetFocus(d.Item(IDC_LICENSE_CHECK)); });
+        d.PressKey(d.Item(IDC_LICENSE_CHECK), VK_SPACE);
+        EXPECT_EQ(d.Dlg().WelcomePage()->LicenceAccepted(), false);
+        EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
+        d.PressKey(d.Item(IDC_LICENSE_CHECK), VK_SPACE);
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+
+        // Down on the focused language box moves to the next language, Up back.
+        HWND combo = d.Item(IDC_LANGUAGE_COMBO);
+        d.OnUi([&] { ::SetFocus(combo); });
+        int shown = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+        int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        UINT away = shown + 1 < count ? VK_DOWN : VK_UP, home = away == VK_DOWN ? VK_UP : VK_DOWN;
+        d.PressKey(combo, away);
+        EXPECT_NE(CurrentLanguage(), L"en");
+        EXPECT_EQ(FocusedId(d), IDC_LANGUAGE_COMBO);
+        d.PressKey(combo, home);
+        EXPECT_EQ(CurrentLanguage(), L"en");
+        d.Click(IDC_CLOSE_BUTTON);
+    });
+    SetCurrentLanguageForTesting(L"en");
+}
+
+namespace {
+struct ChildText {
+    std::wstring text;
+    bool found;
+};
+BOOL CALLBACK HasChildText(HWND w, LPARAM p) {
+    auto* f = reinterpret_cast<ChildText*>(p);
+    wchar_t text[256] = {};
+    ::GetWindowTextW(w, text, 256);
+    if (f->text == text) {
+        f->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+TEST(Wizard, TheFolderPickerIsTitledInTheUsersLanguage) {
+    const struct {
+        const wchar_t* language;
+        bool keyRemoved;
+        const wchar_t* title;
+    } cases[] = {
+        {L"ru", false, L"\u0412\u044B\u0431\u0435\u0440\u0438\u0442\u0435 \u043F\u0430\u043F\u043A\u0443"},
+        {L"en", false, L"Choose a folder"},
+        {L"en", true, L"\u6D4F\u89C8\u6587\u4EF6\u5939"}, // a product script without the key
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testsupport::Narrow(c.title));
+        std::wstring folder = uitest::UseSetupFolder(L"picker");
+        if (c.keyRemoved)
+            testsupport::SetScriptLine(folder + L"localize\\en.lua", "Browse_Folder_Title", "");
+        SetCurrentLanguageForTesting(c.language);
+        CinstallDlg dlg;
+        RunWizard(dlg, [&](WizardDriver& d) {
+            d.Click(IDC_NEXT_BUTTON);
+            d.ClickLater(IDC_BROWSE_BUTTON);
+            HWND picker = nullptr;
+            ASSERT_TRUE(d.WaitFor([&] { return (picker = d.MessageBoxWindow()) != nullptr; }, 15000));
+            ChildText f{c.title, false};
+            EXPECT_TRUE(d.WaitFor(
+                [&] {
+                    ::EnumChildWindows(picker, HasChildText, reinterpret_cast<LPARAM>(&f));
+                    return f.found;
+                },
+                5000));
+            ::PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+            EXPECT_TRUE(d.WaitFor([&] { return d.MessageBoxWindow() == nullptr; }, 10000));
+            d.Click(IDC_CLOSE_BUTTON);
+        });
     }
     SetCurrentLanguageForTesting(L"en");
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the screenshots in docs/screenshots/ from the real install.exe under Xvfb: every wizard page in
-# install mode and in uninstall mode, the cover-install welcome page, the message box and the open
-# language list. It installs the sample medium into the build tree's own Wine prefix on the way and
+# install mode and in uninstall mode, the cover-install welcome page, the message box, the open
+# language list, and a few pages in Russian (one with the keyboard focus shown). It installs the sample medium into the build tree's own Wine prefix on the way and
 # removes it again at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,9 +26,10 @@ shot() {
     echo "screenshots: $1.png"
 }
 
-# wizard_run FOLDER ARGS: starts install.exe in FOLDER and waits for the wizard.
+# wizard_run FOLDER ARGS: starts install.exe in FOLDER and waits for the wizard; WIZARD_LOCALE (for
+# example ru_RU.UTF-8) is the Linux locale Wine takes the user's language from.
 wizard_run() {
-    (cd "$1" && "$WINE64" install.exe ${2:-} </dev/null >/dev/null 2>&1 &)
+    (cd "$1" && env ${WIZARD_LOCALE:+LC_ALL=$WIZARD_LOCALE} "$WINE64" install.exe ${2:-} </dev/null >/dev/null 2>&1 &)
     driver wait 30000 >/dev/null
 }
 wait_gone() { for _ in $(seq 60); do driver rect >/dev/null || return 0; sleep 0.5; done; }
@@ -37,6 +38,16 @@ wait_gone() { for _ in $(seq 60); do driver rect >/dev/null || return 0; sleep 0
 rm -rf "$installed"
 media=$root/build/x86_64/shots
 rm -rf "$media" && mkdir -p "$media" && cp -r "$root/build/x86_64/medium/." "$media/"
+
+# In Russian (the user's language from the locale, as a fresh install takes it): the welcome and the
+# options page, with the keyboard focus shown on the first option after a few Tabs.
+WIZARD_LOCALE=ru_RU.UTF-8 wizard_run "$media/setup"
+shot ru-install-1-welcome
+driver click 1004 >/dev/null
+driver tab 4 >/dev/null
+shot ru-install-2-options
+driver click 1002 >/dev/null
+wait_gone
 
 # Fresh install: every page, the open language list.
 wizard_run "$media/setup"
@@ -77,13 +88,19 @@ driver click 1002 >/dev/null
 wait_gone
 "$WINE64" reg add "$key" /v InstallLocation /d "$real_location" /f </dev/null >/dev/null 2>&1
 
+# The cover install's choices in Russian, the longest labels of that page.
+WIZARD_LOCALE=ru_RU.UTF-8 wizard_run "$media/setup"
+shot ru-cover-1-welcome
+driver click 1002 >/dev/null
+wait_gone
+
 # Uninstall, started from the installed copy as the launcher starts it.
 wizard_run "$installed/Uninstall" Uninstall
 shot uninstall-1-welcome
 driver click 1004 >/dev/null
 shot uninstall-2-options
 driver click 1004 >/dev/null
-SETTLE=5 shot uninstall-3-progress
+SETTLE=2 shot uninstall-3-progress # the removal is quick: before its last step
 driver waittext 1004 Finish 180000 >/dev/null
 shot uninstall-4-finish
 driver click 1004 >/dev/null

@@ -8,6 +8,7 @@
 //   uidriver droprect                      opens the language list and prints its rectangle
 //   uidriver dropclose                     closes the language list without a choice
 //   uidriver close                         posts a close to the message box (Cancel)
+//   uidriver tab <count>                   presses Tab that many times where the wizard has its focus
 // Exit code 0 on success, 1 when the window or control was not found in time.
 #include <windows.h>
 
@@ -138,6 +139,19 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         ::Sleep(300);
         PrintRect(drop);
+        return 0;
+    }
+    if (cmd == L"tab") {
+        int count = argc > 2 ? _wtoi(argv[2]) : 1;
+        for (int i = 0; i < count; ++i) {
+            GUITHREADINFO info = {sizeof(info)};
+            if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(wizard, nullptr), &info))
+                return 1;
+            HWND target = info.hwndFocus ? info.hwndFocus : wizard;
+            ::PostMessageW(target, WM_KEYDOWN, VK_TAB, 1);
+            ::PostMessageW(target, WM_KEYUP, VK_TAB, 0xC0000001);
+            ::Sleep(300); // the focus has moved before the next press looks for it
+        }
         return 0;
     }
     if (cmd == L"dropclose") {

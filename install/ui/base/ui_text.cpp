@@ -12,9 +12,9 @@ std::wstring LangText(const std::wstring& key) {
     return text;
 }
 
-std::wstring LangTextOr(const std::wstring& key, const std::wstring& english) {
+std::wstring LangTextOr(const std::wstring& key, const std::wstring& fallback) {
     std::wstring text = LangText(key);
-    return text.empty() ? english : text;
+    return text.empty() ? fallback : text;
 }
 
 std::vector<std::wstring> SplitLines(const std::wstring& text) {
@@ -77,11 +77,49 @@ SIZE TextSize(HDC dc, const std::wstring& text) {
     return size;
 }
 
-void DrawTextAt(HDC dc, int x, int y, const std::wstring& text) {
-    std::wstring line = LineForDrawing(text);
-    if (!line.empty())
-        ::TextOutW(dc, x, y, line.c_str(), static_cast<int>(line.size()));
+namespace {
+DrawnTextObserver g_observer = nullptr;
+void* g_observerContext = nullptr;
+} // namespace
+
+void SetDrawnTextObserver(DrawnTextObserver observer, void* context) {
+    g_observer = observer;
+    g_observerContext = context;
 }
+
+void NoteDrawnText(const std::wstring& text, const RECT& rect, const RECT& room) {
+    if (g_observer)
+        g_observer(g_observerContext, DrawnText{text, rect, room});
+}
+
+void DrawTextAt(HDC dc, int x, int y, const std::wstring& text, const RECT* room) {
+    std::wstring line = LineForDrawing(text);
+    if (line.empty())
+        return;
+    ::TextOutW(dc, x, y, line.c_str(), static_cast<int>(line.size()));
+    if (g_observer) {
+        SIZE size = TextSize(dc, line);
+        NoteDrawnText(line, RECT{x, y, x + size.cx, y + size.cy}, room ? *room : RECT{});
+    }
+}
+
+namespace {
+// Characters of text that fit into maxWidth from its start, at least one.
+size_t FittingPrefix(HDC dc, const std::wstring& text, int maxWidth) {
+    size_t lo = 1, hi = text.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi + 1) / 2;
+        if (TextSize(dc, text.substr(0, mid)).cx <= maxWidth)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    // A surrogate pair stays together.
+    if (lo < text.size() && lo > 1 && IS_HIGH_SURROGATE(text[lo - 1]))
+        --lo;
+    return lo;
+}
+} // namespace
 
 std::vector<std::wstring> WrapLines(HDC dc, const std::vector<std::wstring>& lines, int maxWidth) {
     if (maxWidth <= 0)
@@ -94,23 +132,29 @@ std::vector<std::wstring> WrapLines(HDC dc, const std::vector<std::wstring>& lin
             continue;
         }
         while (!rest.empty()) {
-            // The longest prefix ending before a space that fits; at least one word.
+            if (TextSize(dc, rest).cx <= maxWidth) {
+                out.push_back(rest);
+                break;
+            }
+            // The longest prefix ending before a space that fits.
             size_t cut = std::wstring::npos;
             for (size_t pos = rest.find(L' '); pos != std::wstring::npos; pos = rest.find(L' ', pos + 1)) {
                 if (TextSize(dc, rest.substr(0, pos)).cx > maxWidth)
                     break;
                 cut = pos;
             }
-            if (TextSize(dc, rest).cx <= maxWidth)
-                cut = std::wstring::npos;
-            else if (cut == std::wstring::npos)
-                cut = rest.find(L' ');
-            if (cut == std::wstring::npos) {
-                out.push_back(rest);
-                break;
+            if (cut != std::wstring::npos && cut > 0) {
+                out.push_back(rest.substr(0, cut));
+                rest = rest.substr(cut + 1);
+                continue;
             }
-            out.push_back(rest.substr(0, cut));
-            rest = rest.substr(cut + 1);
+            // A word wider than the room (a text without spaces, as Chinese is written) breaks between
+            // characters.
+            size_t n = FittingPrefix(dc, rest, maxWidth);
+            out.push_back(rest.substr(0, n));
+            rest = rest.substr(n);
+            size_t first = rest.find_first_not_of(L' ');
+            rest = first == std::wstring::npos ? std::wstring() : rest.substr(first);
         }
     }
     return out;

@@ -9,8 +9,9 @@
 
 // Localized text of key; empty when the key has no text.
 std::wstring LangText(const std::wstring& key);
-// Localized text of key, or `english` when the language script has no text for it (or none loaded).
-std::wstring LangTextOr(const std::wstring& key, const std::wstring& english);
+// Localized text of key, or fallback when the language script has no text for it (a key that a
+// product's older scripts may lack).
+std::wstring LangTextOr(const std::wstring& key, const std::wstring& fallback);
 // Lines split at line feeds, each keeping its line feed (a non-empty remainder is the last line).
 std::vector<std::wstring> SplitLines(const std::wstring& text);
 // A line without its line break, as it is drawn and measured.
@@ -29,10 +30,25 @@ std::wstring UiFontFace();
 COLORREF StyleColor(const std::wstring& key);
 
 // The lines with every line wider than maxWidth (in dc's current font) broken at spaces so that it fits;
-// a single word wider than that stays whole. maxWidth <= 0 keeps the lines as they are.
+// a word wider than that (or a text without spaces) breaks between characters. maxWidth <= 0 keeps the
+// lines as they are.
 std::vector<std::wstring> WrapLines(HDC dc, const std::vector<std::wstring>& lines, int maxWidth);
 
 // Size of a text drawn in dc's current font (the line break left out).
 SIZE TextSize(HDC dc, const std::wstring& text);
-// Draws text at (x, y) in dc's current font, colour and background mode.
-void DrawTextAt(HDC dc, int x, int y, const std::wstring& text);
+// Draws text at (x, y) in dc's current font, colour and background mode; room is where it must fit
+// (nullptr: the surface).
+void DrawTextAt(HDC dc, int x, int y, const std::wstring& text, const RECT* room = nullptr);
+
+// Where a text was drawn: the rectangle its glyphs take in the device context (measured in the font
+// selected there) and the room it was given (empty: the whole surface, the client area of the window
+// being painted). Every text of the UI passes here, so that a test can find the ones that do not fit.
+struct DrawnText {
+    std::wstring text;
+    RECT rect;
+    RECT room;
+};
+using DrawnTextObserver = void (*)(void* context, const DrawnText& text);
+// One observer at a time, called on the painting thread; nullptr stops watching.
+void SetDrawnTextObserver(DrawnTextObserver observer, void* context);
+void NoteDrawnText(const std::wstring& text, const RECT& rect, const RECT& room);

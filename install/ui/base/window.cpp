@@ -123,6 +123,7 @@ INT_PTR CDialogBase::DoModal(HWND owner) {
         modal_ = false;
         return -1;
     }
+    SetKeyboardCues(wnd, false); // until the user reaches for the keyboard
     bool reenableOwner = owner && ::IsWindowEnabled(owner);
     if (reenableOwner)
         ::EnableWindow(owner, FALSE);
@@ -137,6 +138,8 @@ INT_PTR CDialogBase::DoModal(HWND owner) {
         }
         if (got < 0)
             break;
+        if (IsKeyboardNavigation(msg) && ::IsWindow(wnd) && !KeyboardCuesShown(wnd))
+            SetKeyboardCues(wnd, true);
         if (preTranslateTree(&msg))
             continue;
         if (::IsWindow(wnd) && ::IsDialogMessageW(wnd, &msg))
@@ -146,8 +149,10 @@ INT_PTR CDialogBase::DoModal(HWND owner) {
     }
     if (reenableOwner)
         ::EnableWindow(owner, TRUE);
-    if (::IsWindow(wnd))
+    if (::IsWindow(wnd)) {
+        ForgetKeyboardCues(wnd);
         ::DestroyWindow(wnd);
+    }
     modal_ = false;
     return result_;
 }
@@ -214,6 +219,81 @@ LRESULT CALLBACK CControlBase::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, L
         return r;
     }
     return self->WindowProc(msg, wParam, lParam);
+}
+
+// ---- keyboard cues --------------------------------------------------------------------------------
+
+namespace {
+BOOL CALLBACK UpdateUiStateOfChild(HWND child, LPARAM wParam) {
+    ::SendMessageW(child, WM_UPDATEUISTATE, static_cast<WPARAM>(wParam), 0);
+    ::InvalidateRect(child, nullptr, FALSE);
+    return TRUE;
+}
+
+// The top-level window also keeps the state as a property: the default handling of the UI-state
+// messages does not keep it everywhere (Wine answers WM_QUERYUISTATE with 0 whatever it was told).
+const wchar_t kCuesProp[] = L"CompanionKeyboardCues";
+const HANDLE kCuesShown = reinterpret_cast<HANDLE>(1);
+const HANDLE kCuesHidden = reinterpret_cast<HANDLE>(2);
+} // namespace
+
+void SetKeyboardCues(HWND top, bool shown) {
+    if (!top)
+        return;
+    ::SetPropW(top, kCuesProp, shown ? kCuesShown : kCuesHidden);
+    const WPARAM change = MAKEWPARAM(shown ? UIS_CLEAR : UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL);
+    ::SendMessageW(top, WM_UPDATEUISTATE, change, 0);
+    // Each window keeps its own state: every descendant is told, whatever the default handling passes on.
+    ::EnumChildWindows(top, UpdateUiStateOfChild, static_cast<LPARAM>(change));
+}
+
+void ForgetKeyboardCues(HWND top) {
+    if (top)
+        ::RemovePropW(top, kCuesProp);
+}
+
+bool KeyboardCuesShown(HWND wnd) {
+    if (!wnd)
+        return false;
+    HANDLE kept = ::GetPropW(::GetAncestor(wnd, GA_ROOT), kCuesProp);
+    if (kept)
+        return kept == kCuesShown;
+    return !(::SendMessageW(wnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+}
+
+bool IsKeyboardNavigation(const MSG& msg) {
+    if (msg.message == WM_SYSKEYDOWN)
+        return true;
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    switch (msg.wParam) {
+    case VK_TAB:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DrawFocusCue(HDC dc, const RECT& rect, COLORREF color) {
+    if (rect.right - rect.left < 2 || rect.bottom - rect.top < 2)
+        return;
+    // Every other pixel, starting at each corner, so that the corners are always drawn.
+    for (int x = rect.left; x < rect.right; x += 2) {
+        ::SetPixelV(dc, x, rect.top, color);
+        ::SetPixelV(dc, x, rect.bottom - 1, color);
+    }
+    for (int y = rect.top; y < rect.bottom; y += 2) {
+        ::SetPixelV(dc, rect.left, y, color);
+        ::SetPixelV(dc, rect.right - 1, y, color);
+    }
+}
+
+bool WantsFocusCue(HWND control) {
+    return control && ::GetFocus() == control && KeyboardCuesShown(control);
 }
 
 // ---- geometry -------------------------------------------------------------------------------------

@@ -84,6 +84,20 @@ private:
 // Module whose resources the UI loads (install.exe, or a test program linking the same resources).
 HINSTANCE UiInstance();
 
+// Keyboard cues (the focus outline of the skinned controls) as Windows shows them: hidden while the
+// user works with the mouse, shown from the first use of a navigation key on. The state lives in the
+// windows themselves (WM_UPDATEUISTATE / WM_QUERYUISTATE), so that every control of the tree agrees.
+void SetKeyboardCues(HWND top, bool shown);
+void ForgetKeyboardCues(HWND top); // before the window is destroyed
+bool KeyboardCuesShown(HWND wnd);
+// A key that moves the focus or reaches for a menu or mnemonic: Tab, the arrows, Alt.
+bool IsKeyboardNavigation(const MSG& msg);
+// The focus outline a skinned control draws around its face or text when it has the focus and the
+// cues are shown: a dotted rectangle, one pixel wide, in the given colour.
+void DrawFocusCue(HDC dc, const RECT& rect, COLORREF color);
+// Whether a control draws its focus outline now.
+bool WantsFocusCue(HWND control);
+
 // Window geometry helpers.
 RECT WindowRectInParent(HWND wnd);
 void MoveTo(HWND wnd, int x, int y);

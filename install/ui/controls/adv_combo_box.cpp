@@ -54,15 +54,13 @@ BOOL CAdvComboBox::Attach(int id, HWND parent) {
 
 void CAdvComboBox::fillFromLanguages() {
     items_.clear();
-    for (const auto& lang : LanguageList())
-        items_.push_back(lang.displayName);
-    std::wstring currentName = LangText(CurrentLanguage());
     current_ = -1;
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (!currentName.empty() && items_[i] == currentName) {
-            current_ = static_cast<int>(i);
-            break;
-        }
+    // The current language by its code: its shown name may come from elsewhere than its own key.
+    for (const auto& lang : LanguageList()) {
+        if (current_ < 0 && lang.code == CurrentLanguage())
+            current_ = static_cast<int>(items_.size());
+        items_.push_back(lang.displayName);
+    }
     if (current_ < 0 && !items_.empty())
         current_ = 0;
     currentText_ = current_ >= 0 ? items_[static_cast<size_t>(current_)] : std::wstring();
@@ -81,6 +79,19 @@ void CAdvComboBox::SetTextColor(COLORREF color) {
     text_ = color;
     if (m_hWnd)
         ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+int CAdvComboBox::PreferredWidth() const {
+    if (!m_hWnd)
+        return 0;
+    guard::WindowDc dc(m_hWnd);
+    guard::Selected sel(dc.get(), font_);
+    int widest = 0;
+    for (const auto& item : items_)
+        widest = std::max(widest, static_cast<int>(TextSize(dc.get(), item).cx));
+    int arrow = std::max(arrow_.IsNull() ? 0 : arrow_.GetWidth(), ::GetSystemMetrics(SM_CXVSCROLL));
+    // The face text starts 4 pixels into the middle part and ends at the right edge image.
+    return left_.GetWidth() + 4 + widest + 2 + right_.GetWidth() + arrow;
 }
 
 RECT CAdvComboBox::arrowRect() const {
@@ -294,7 +305,23 @@ LRESULT CAdvComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         return PaintWindow(m_hWnd, [this](HDC dc) { paint(dc); });
     case WM_GETDLGCODE:
-        return 0; // no keyboard interface
+        return DLGC_WANTARROWS; // Tab moves on; the arrows step through the languages
+    case WM_KEYDOWN:
+        // Up and Down over the closed box move to the neighbouring language, as a wheel notch does.
+        if (!dropped_ && (wParam == VK_UP || wParam == VK_DOWN)) {
+            wheelSum_ = 0;
+            wheel(wParam == VK_UP ? WHEEL_DELTA : -WHEEL_DELTA);
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+        ::InvalidateRect(m_hWnd, nullptr, FALSE); // the focus outline comes or goes
+        break;
+    case WM_PRINTCLIENT:
+        paint(reinterpret_cast<HDC>(wParam));
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         ::SetFocus(m_hWnd);
@@ -355,5 +382,9 @@ void CAdvComboBox::paint(HDC target) {
     RECT textRect = {lw + 4, y, arrow.left - rw, h};
     ::DrawTextW(dc, currentText_.c_str(), -1, &textRect,
                 DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (!currentText_.empty())
+        NoteDrawnText(currentText_, RECT{textRect.left, y, textRect.left + s.cx, y + s.cy}, textRect);
+    if (WantsFocusCue(m_hWnd))
+        DrawFocusCue(dc, RECT{lw, 3, arrow.left - 1, h - 3}, text_);
     buffer.present();
 }

@@ -28,6 +28,8 @@ public:
     const std::wstring& CurrentText() const { return currentText_; }
     int CurrentIndex() const { return current_; }
     int RowHeight() const { return rowHeight_; }
+    // The width the face needs to show its longest item whole.
+    int PreferredWidth() const;
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

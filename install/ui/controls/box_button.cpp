@@ -4,6 +4,8 @@
 #include "common/scope_guards.h"
 #include "install/ui/base/ui_text.h"
 
+#include <algorithm>
+
 BOOL kBoxButton::Attach(int id, HWND parent) {
     if (!SubclassDlgItem(id, parent))
         return FALSE;
@@ -25,6 +27,45 @@ void kBoxButton::SetImages(UINT sizeImage, UINT on, UINT off, UINT onDisabled, U
         height_ = size_.GetHeight();
         textX_ = bw + 10;
         applySize();
+    }
+}
+
+void kBoxButton::SetKey(const std::wstring& key) {
+    key_ = key;
+    text_ = LangText(key);
+    lines_ = SplitLines(text_);
+    if (!m_hWnd)
+        return;
+    guard::WindowDc wdc(m_hWnd);
+    guard::GdiObject font(CreateControlFont(wdc.get()));
+    guard::Selected sel(wdc.get(), font.get());
+    lines_ = WrapLines(wdc.get(), lines_, maxTextWidth_);
+    int widest = 0, tallest = 0;
+    for (const auto& line : lines_) {
+        SIZE s = TextSize(wdc.get(), line);
+        widest = std::max(widest, static_cast<int>(s.cx));
+        tallest = std::max(tallest, static_cast<int>(s.cy));
+    }
+    if (lines_.empty())
+        tallest = TextSize(wdc.get(), L"").cy;
+    int boxWidth = box_.right - box_.left;
+    width_ = boxWidth + widest + 10 + kTextSlack;
+    int count = static_cast<int>(std::max<size_t>(1, lines_.size()));
+    height_ = std::max(30, (tallest + 2) * count);
+    textWidth_ = widest;
+    textHeight_ = (tallest + 2) * count - 2;
+    // Centre the whole block of lines (one line sits where it always did), so that the last line of a
+    // taller text stays inside the control.
+    textY_ = std::max(0, (height_ - textHeight_) / 2);
+    applySize();
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+void kBoxButton::drawText(HDC dc) {
+    int y = textY_;
+    for (const auto& line : lines_) {
+        DrawTextAt(dc, textX_, y, line);
+        y += TextSize(dc, line).cy + 2;
     }
 }
 
@@ -84,9 +125,22 @@ LRESULT kBoxButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         held_ = false;
         return Default(msg, wParam, lParam);
     }
+    case WM_KEYUP:
+        // Space released over a pressed box is the keyboard's click: the state changes as for the mouse.
+        if (wParam == VK_SPACE && !disabled_ && (::SendMessageW(m_hWnd, BM_GETSTATE, 0, 0) & BST_PUSHED))
+            OnAcceptedClick();
+        break;
     case WM_KILLFOCUS:
         held_ = false;
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
         break;
+    case WM_SETFOCUS:
+    case WM_UPDATEUISTATE:
+        ::InvalidateRect(m_hWnd, nullptr, FALSE); // the focus outline comes or goes
+        break;
+    case WM_PRINTCLIENT:
+        paint(reinterpret_cast<HDC>(wParam));
+        return 0;
     default:
         break;
     }
@@ -119,5 +173,10 @@ void kBoxButton::paint(HDC target) {
     guard::Selected selFont(dc, font.get());
     ::SetTextColor(dc, textColor_);
     drawText(dc);
+    if (!disabled_ && WantsFocusCue(m_hWnd)) {
+        RECT cue = {textX_ - 3, std::max(0, textY_ - 2), std::min(w, textX_ + textWidth_ + 4),
+                    std::min(h, textY_ + textHeight_ + 2)};
+        DrawFocusCue(dc, cue, textColor_);
+    }
     buffer.present();
 }

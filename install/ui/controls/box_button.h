@@ -1,5 +1,6 @@
 // Common part of the skinned check box and radio button: a button that paints itself as a state image
 // in a box followed by its localized text, over the part of its owner's background that lies under it.
+// The text may have several lines, and lines wider than the room the owner gives are wrapped.
 #pragma once
 
 #include "install/ui/base/window.h"
@@ -17,7 +18,10 @@ public:
     // Loads the size image and the four state images: on, off, on-disabled, off-disabled.
     void SetImages(UINT sizeImage, UINT on, UINT off, UINT onDisabled, UINT offDisabled);
     // Sets the text key, sizes the control to its text and repaints.
-    virtual void SetKey(const std::wstring& key) = 0;
+    void SetKey(const std::wstring& key);
+    // Lines wider than this are wrapped (0: never); set before the text.
+    void SetMaxTextWidth(int width) { maxTextWidth_ = width; }
+    const std::vector<std::wstring>& Lines() const { return lines_; }
 
     // The owner window's background and this control's position in it.
     void SetBackground(const CkImage* background, int x, int y);
@@ -38,7 +42,7 @@ protected:
     // The click has been accepted (released over the control): change the state before the owner's
     // notification goes out.
     virtual void OnAcceptedClick() = 0;
-    virtual void drawText(HDC dc) = 0;
+    void drawText(HDC dc);
     void applySize();
     void paint(HDC dc);
 
@@ -46,6 +50,10 @@ protected:
     RECT box_ = {};
     std::wstring key_;
     std::wstring text_;
+    std::vector<std::wstring> lines_;
+    int maxTextWidth_ = 0;
+    int textWidth_ = 0;  // widest line
+    int textHeight_ = 0; // the block of lines
     int textX_ = 0;
     int textY_ = 0;
     int width_ = 0;

@@ -1,4 +1,5 @@
-// kRadioButton: the skinned radio button; a one-line text and a group in which one member is selected.
+// kRadioButton: the skinned radio button, one of a group in which one member is selected; its text
+// wraps like the check box's.
 #pragma once
 
 #include "install/ui/controls/box_button.h"
@@ -7,7 +8,6 @@ class kRadioButton : public kBoxButton {
 public:
     // Images 3007 (size), 3032 / 3034 selected / not, 3031 / 3033 disabled.
     void SetSkin();
-    void SetKey(const std::wstring& key) override;
     // The buttons that belong together (this one among them).
     void SetGroup(kRadioButton** members, int count) {
         group_ = members;
@@ -16,7 +16,6 @@ public:
 
 protected:
     void OnAcceptedClick() override;
-    void drawText(HDC dc) override;
 
 private:
     kRadioButton** group_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 CxSkinButton::CxSkinButton()
     : textColor_(::GetSysColor(COLOR_BTNTEXT)), hoverTextColor_(StyleColor(L"ButtonTextHighColor")) {}
 
@@ -104,7 +106,27 @@ LRESULT CxSkinButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (::GetCapture() == m_hWnd)
             ::ReleaseCapture();
         held_ = false;
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
         break;
+    case WM_SETFOCUS:
+    case WM_UPDATEUISTATE:
+        ::InvalidateRect(m_hWnd, nullptr, FALSE); // the focus outline comes or goes
+        break;
+    case WM_PRINTCLIENT: {
+        // The picture as it would be painted now, into the caller's device context.
+        DRAWITEMSTRUCT dis = {};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = static_cast<UINT>(::GetDlgCtrlID(m_hWnd));
+        dis.itemAction = ODA_DRAWENTIRE;
+        LRESULT state = ::SendMessageW(m_hWnd, BM_GETSTATE, 0, 0);
+        dis.itemState = (::IsWindowEnabled(m_hWnd) ? 0 : ODS_DISABLED) |
+                        ((state & BST_PUSHED) ? ODS_SELECTED : 0) | (::GetFocus() == m_hWnd ? ODS_FOCUS : 0);
+        dis.hwndItem = m_hWnd;
+        dis.hDC = reinterpret_cast<HDC>(wParam);
+        ::GetClientRect(m_hWnd, &dis.rcItem);
+        OnDrawItem(&dis);
+        return 0;
+    }
     default:
         break;
     }
@@ -173,8 +195,16 @@ BOOL CxSkinButton::OnDrawItem(DRAWITEMSTRUCT* dis) {
         ::FillRect(dc, &all, ::GetSysColorBrush(COLOR_BTNFACE));
         ::SetTextColor(dc, textColor_);
     }
-    if (drawCaption && !caption.empty())
+    if (drawCaption && !caption.empty()) {
         ::DrawTextW(dc, caption.c_str(), -1, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SIZE size = TextSize(dc, caption);
+        int left = (textRect.left + textRect.right - size.cx) / 2, top = (h - size.cy) / 2;
+        NoteDrawnText(caption, RECT{left, top, left + size.cx, top + size.cy}, textRect);
+    }
+    if ((dis->itemState & ODS_FOCUS) && !disabled && KeyboardCuesShown(m_hWnd)) {
+        int inset = std::min(3, std::min(w, h) / 6);
+        DrawFocusCue(dc, RECT{inset, inset, w - inset, h - inset}, ::GetTextColor(dc));
+    }
     ::BitBlt(dis->hDC, item.left, item.top, w, h, dc, 0, 0, SRCCOPY);
     return TRUE;
 }

@@ -19,6 +19,8 @@
 #include "install/ui/wizard/step_dlg.h"
 #include "install/ui/wizard/welcome_dlg.h"
 
+#include <algorithm>
+
 namespace {
 
 std::wstring Config(const wchar_t* key) {
@@ -132,7 +134,9 @@ BOOL CinstallDlg::OnInitDialog() {
         ::ShowWindow(m_combo.GetSafeHwnd(), SW_HIDE);
     }
     if (m_combo.GetSafeHwnd()) {
-        MoveSized(m_combo.GetSafeHwnd(), 30, H - 45, 140, 26);
+        // Wider than its 140 pixels when a language's name needs it, up to a gap before Back.
+        int comboWidth = std::max(140, std::min(m_combo.PreferredWidth(), W - 230 - 10 - 30));
+        MoveSized(m_combo.GetSafeHwnd(), 30, H - 45, comboWidth, 26);
         m_combo.SetBackground(&m_background, 30, H - 45);
         m_combo.SetVisibleRows(6);
         m_combo.SetTextColor(m_textColor);
@@ -163,7 +167,43 @@ BOOL CinstallDlg::OnInitDialog() {
             ::EnableWindow(w, FALSE);
         ::SetTimer(m_hWnd, IDT_QUIET_STEP, kQuietStepMs, nullptr);
     }
-    return TRUE;
+    setTabOrder();
+    // The focus starts on Next, not on the first control of the template (the close box), so that a
+    // Space pressed before the focus is shown moves on instead of ending the wizard.
+    keepFocusUsable();
+    return FALSE; // the focus is set
+}
+
+// Tab goes through the page's controls top to bottom, then the language box, Back, Next and the close
+// box: the order of the windows among their siblings.
+void CinstallDlg::setTabOrder() {
+    HWND after = HWND_TOP;
+    for (HWND w :
+         {m_welcome->GetSafeHwnd(), m_options->GetSafeHwnd(), m_setup->GetSafeHwnd(), m_step->GetSafeHwnd(),
+          m_combo.GetSafeHwnd(), m_back.GetSafeHwnd(), m_next.GetSafeHwnd(), m_close.GetSafeHwnd()}) {
+        if (!w)
+            continue;
+        ::SetWindowPos(w, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = w;
+    }
+}
+
+// The focus rests on something the user can see and use: when the control holding it was hidden with
+// its page or disabled, it goes to Next, else Back, else the close box.
+void CinstallDlg::keepFocusUsable() {
+    HWND focus = ::GetFocus();
+    if (focus && ::IsChild(m_hWnd, focus) && ::IsWindowVisible(focus) && ::IsWindowEnabled(focus))
+        return;
+    if (focus && focus != m_hWnd && !::IsChild(m_hWnd, focus))
+        return; // another window (a message box) has it
+    for (HWND w : {m_next.GetSafeHwnd(), m_back.GetSafeHwnd(), m_close.GetSafeHwnd()}) {
+        // The style, not IsWindowVisible: during the initialisation the wizard itself is not shown yet.
+        if (w && (::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) && ::IsWindowEnabled(w)) {
+            // Through the dialog, which remembers it and gives it back when the wizard is activated.
+            ::SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(w), TRUE);
+            return;
+        }
+    }
 }
 
 BOOL CinstallDlg::PreTranslateMessage(MSG* msg) {
@@ -178,6 +218,7 @@ void CinstallDlg::showPage(int page) {
     m_welcome->Show(page == PAGE_WELCOME);
     m_options->Show(page == PAGE_OPTIONS);
     m_setup->Show(page == PAGE_SETUP || page == PAGE_FINISH);
+    keepFocusUsable();
 }
 
 void CinstallDlg::showWelcome() {
@@ -279,6 +320,7 @@ LRESULT CinstallDlg::pathRecheck() {
     const DestinationVerdict verdict = m_engine.JudgeTypedPath(path);
     ::EnableWindow(m_next.GetSafeHwnd(), verdict == DestinationVerdict::Accepted);
     m_options->SetReason(DestinationReasonText(verdict));
+    keepFocusUsable();
     return 1;
 }
 
@@ -374,6 +416,7 @@ void CinstallDlg::finishState() {
         ::SetTimer(m_hWnd, IDT_QUIET_STEP, kQuietStepMs, nullptr);
     } else {
         ::EnableWindow(m_next.GetSafeHwnd(), TRUE);
+        keepFocusUsable();
     }
 }
 
@@ -473,6 +516,7 @@ LRESULT CinstallDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* han
         return 0;
     case WM_ENABLE_NEXT:
         ::EnableWindow(m_next.GetSafeHwnd(), wParam == 1);
+        keepFocusUsable();
         return 1;
     case WM_SETUP_FINISHED:
         finishState();

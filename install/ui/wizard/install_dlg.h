@@ -55,6 +55,8 @@ private:
     void showWelcome();
     void showOptions();
     void showPage(int page);
+    void setTabOrder();
+    void keepFocusUsable();
     void setStep();
     void onBack();
     void onNext();

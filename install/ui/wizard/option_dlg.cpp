@@ -185,7 +185,9 @@ void optionDlg::browse() {
     guard::ComInit com;
     BROWSEINFOW bi = {};
     bi.hwndOwner = m_hWnd;
-    bi.lpszTitle = L"\x6D4F\x89C8\x6587\x4EF6\x5939";
+    // In the user's language; a product script without the key keeps the picker's former title.
+    const std::wstring title = LangTextOr(L"Browse_Folder_Title", L"\x6D4F\x89C8\x6587\x4EF6\x5939");
+    bi.lpszTitle = title.c_str();
     bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE; // 0x0031
     PIDLIST_ABSOLUTE pidl = ::SHBrowseForFolderW(&bi);
     if (!pidl)

@@ -62,7 +62,8 @@ void setupDlg::SetStatusKey(const std::wstring& key) {
         m_status = text;
     }
     if (m_hWnd) {
-        RECT r = {m_statusX, m_statusY, m_statusX + m_width / 2, m_statusY + 20};
+        // The whole width the text may take, so that a shorter text leaves nothing of a longer one.
+        RECT r = {m_statusX, m_statusY, std::max(m_statusX, m_width - m_statusX), m_statusY + 20};
         ::InvalidateRect(m_hWnd, &r, TRUE);
     }
 }

@@ -73,20 +73,37 @@ void CStepDlg::OnPaint(HDC dc) {
         return;
     const std::wstring& lang = CurrentLanguage();
     std::wstring face = (lang == L"cn" || lang == L"zh_TW") ? std::wstring(L"\x9ED1\x4F53") : UiFontFace();
-    guard::GdiObject font(CreateUiFont(dc, 120, FW_SEMIBOLD, face, PROOF_QUALITY));
-    guard::Selected sel(dc, font.get());
+    int column = m_width / 4;
     std::wstring names[4];
+    for (int i = 0; i < 4; ++i)
+        names[i] = LineForDrawing(LangText(keys[i]));
+    // A name wider than its column (a long word of some language) makes all four a little smaller, so
+    // that none reaches into its neighbour's column.
+    int tenths = 120;
+    guard::GdiObject font(CreateUiFont(dc, tenths, FW_SEMIBOLD, face, PROOF_QUALITY));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int widest = 0;
+        {
+            guard::Selected probe(dc, font.get());
+            for (const auto& name : names)
+                widest = std::max(widest, static_cast<int>(TextSize(dc, name).cx));
+        }
+        if (widest <= column - 4 || tenths <= 70)
+            break;
+        tenths = std::max(70, tenths * (column - 4) / widest);
+        font = guard::GdiObject(CreateUiFont(dc, tenths, FW_SEMIBOLD, face, PROOF_QUALITY));
+    }
+    guard::Selected sel(dc, font.get());
     SIZE sizes[4];
     int tallest = 0;
     for (int i = 0; i < 4; ++i) {
-        names[i] = LineForDrawing(LangText(keys[i]));
         sizes[i] = TextSize(dc, names[i]);
         tallest = std::max(tallest, static_cast<int>(sizes[i].cy));
     }
-    int column = m_width / 4;
     int y = std::max(1, (m_height - tallest - 15) / 2);
     for (int i = 0; i < 4; ++i) {
         ::SetTextColor(dc, i == m_page - 1 ? m_highlight : m_normal);
-        DrawTextAt(dc, i * column + (column - sizes[i].cx) / 2, y, names[i]);
+        RECT room = {i * column, 0, (i + 1) * column, m_height}; // a name must not reach into its neighbour's
+        DrawTextAt(dc, i * column + (column - sizes[i].cx) / 2, y, names[i], &room);
     }
 }

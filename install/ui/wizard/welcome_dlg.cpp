@@ -112,9 +112,12 @@ BOOL welcomeDlg::OnInitDialog() {
     m_firstY = m_pictureY / 2;
     m_uninstall.SetGroup(m_group, 2);
     m_cover.SetGroup(m_group, 2);
+    m_radio1X = m_width / 2 + 10;
+    // Long choices wrap within the page, as the check boxes of the options page do.
+    for (kRadioButton* radio : {&m_uninstall, &m_cover})
+        radio->SetMaxTextWidth(m_width - m_radio1X - 45);
     m_uninstall.SetSkin();
     m_uninstall.SetKey(L"UnInstall_Menu");
-    m_radio1X = m_width / 2 + 10;
     m_radio1Y = m_picture.GetHeight() / 6 + m_pictureY;
     m_cover.SetSkin();
     m_cover.SetKey(L"CoverInstall_Label");
