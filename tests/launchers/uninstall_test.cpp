@@ -95,7 +95,7 @@ TEST_F(UninstallLauncher, DelSelfRemovesOnlyAProductFolderAndAlwaysItself) {
         {L"no_folder", L"Parvel\\App", L"DelSelf;", false, L"", false},
         {L"not_a_product_folder", L"Vendor\\App", L"DelSelf;", true, L"", false},
         {L"marker_in_other_case", L"parvel\\App", L"DelSelf;", true, L"", false},
-        {L"further_part", L"Parvel\\App", L"DelSelf;", true, L";Z:\\other", false},
+        {L"further_part", L"Parvel\\App", L"DelSelf;", true, L";D:\\other", false},
     };
     for (const FormCase& c : cases) {
         SCOPED_TRACE(Utf8(c.id));
