@@ -1,5 +1,6 @@
-# Tests run only where the programs can execute: the x86_64 tree, under Wine.
-if(TARGET_ARCH STREQUAL "x86_64" AND CMAKE_CROSSCOMPILING_EMULATOR)
+# Tests run in both trees, each under its own Wine loader (the emulator of the toolchain file): x86_64
+# under wine64, i686 under the 32-bit loader.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(COMPANION_TESTS ON)
 else()
     set(COMPANION_TESTS OFF)
@@ -10,10 +11,23 @@ if(COMPANION_TESTS)
     add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
 endif()
 
-# Windows form of a Linux path: Wine maps the Linux root to drive Z:.
+# Windows form of a Linux path. The test prefixes map no drive to the Linux root (a fault under test must
+# end in the prefix, not in the build machine): drive S: is the source tree and T: this build tree
+# (tools/wine-env.sh), so only paths below them have a Windows form.
 function(to_wine_path out path)
-    string(REPLACE "/" "\\\\" win "${path}")
-    set(${out} "Z:${win}" PARENT_SCOPE)
+    foreach(pair "T;${CMAKE_BINARY_DIR}" "S;${CMAKE_SOURCE_DIR}")
+        list(GET pair 0 drive)
+        list(GET pair 1 top)
+        string(FIND "${path}/" "${top}/" at)
+        if(at EQUAL 0)
+            string(LENGTH "${top}" top_length)
+            string(SUBSTRING "${path}" ${top_length} -1 rest)
+            string(REPLACE "/" "\\\\" win "${rest}")
+            set(${out} "${drive}:${win}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    message(FATAL_ERROR "${path} is outside the source and build trees: no drive of the test prefix shows it")
 endfunction()
 
 # Under Wine a program that overflows its stack can end with exit code 0 before gtest reported anything,
@@ -37,7 +51,7 @@ function(companion_test name)
     to_wine_path(bin_win "${CMAKE_BINARY_DIR}")
     to_wine_path(tmp_win "${CMAKE_BINARY_DIR}/testtmp/${name}")
     file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/testtmp/${name}")
-    # Paths as the program under Wine sees them, e.g. Z:\work\main\sample.
+    # Paths as the program under Wine sees them, e.g. S:\sample and T:\testtmp\<name>.
     target_compile_definitions(${name} PRIVATE
         TEST_SOURCE_DIR=L"${src_win}" TEST_BINARY_DIR=L"${bin_win}" TEST_TEMP_DIR=L"${tmp_win}")
     if(T_DEPENDS)

@@ -185,7 +185,7 @@ TEST(GuiSettings, WriteFailingAtTheFlushIsAFailure) {
     ASSERT_FALSE(doc.Error());
     // The device takes the open and refuses every byte, as a full disk does: the document is not saved,
     // and replacing the file with it would lose the application's settings.
-    EXPECT_FALSE(devwatch::WriteXmlDocument(doc, "Z:\\dev\\full"));
+    EXPECT_FALSE(devwatch::WriteXmlDocument(doc, FULL_DEVICE));
     Installation inst(L"writedoc");
     const std::wstring path = inst.Root() + L"doc.xml";
     ASSERT_TRUE(devwatch::WriteXmlDocument(doc, Narrow(path)));

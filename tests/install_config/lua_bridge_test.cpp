@@ -125,7 +125,7 @@ TEST_F(LuaBridge, ReadGlobalStringReportsEachStatus) {
     length = 7;
     EXPECT_EQ(kLuaNoValue, ReadGlobalString(file.c_str(), "Table", buffer, &length));
     EXPECT_EQ(kLuaNoValue, ReadGlobalString(file.c_str(), "Missing", buffer, &length));
-    EXPECT_EQ(kLuaScriptFailed, ReadGlobalString("Z:\\no\\such\\file.lua", "Name", buffer, &length));
+    EXPECT_EQ(kLuaScriptFailed, ReadGlobalString("C:\\no\\such\\file.lua", "Name", buffer, &length));
 }
 
 TEST(LuaBridgePaths, AFolderTheCodePageCannotSpellIsReachedThroughItsShortName) {

@@ -48,7 +48,7 @@ TEST_F(ProductFolderGuard, ClearDirRemovesOnlyAResolvedProductFolder) {
 TEST_F(ProductFolderGuard, RootsAreNeverProductFolders) {
     Configure("AppSubPathList = \"Parvel,C:,share,..\"");
     for (const wchar_t* folder :
-         {L"C:\\", L"C:\\..\\", L"\\\\server\\share\\", L"\\\\?\\C:\\", L"Z:\\Parvel\\..\\"}) {
+         {L"C:\\", L"C:\\..\\", L"\\\\server\\share\\", L"\\\\?\\C:\\", L"D:\\Parvel\\..\\"}) {
         std::wstring resolved, sub;
         EXPECT_FALSE(ResolveProductFolder(folder, resolved, sub)) << WideToUtf8(folder);
     }

@@ -53,7 +53,7 @@ public:
         } s{id, nullptr};
         ::EnumChildWindows(
             Wizard(),
-            [](HWND w, LPARAM p) -> BOOL {
+            [](HWND w, LPARAM p) CALLBACK -> BOOL {
                 auto* s = reinterpret_cast<S*>(p);
                 if (::GetDlgCtrlID(w) == s->id && ::IsWindowVisible(w)) {
                     s->found = w;
@@ -126,7 +126,7 @@ public:
         } s{Wizard(), nullptr};
         ::EnumThreadWindows(
             ::GetWindowThreadProcessId(Wizard(), nullptr),
-            [](HWND w, LPARAM p) -> BOOL {
+            [](HWND w, LPARAM p) CALLBACK -> BOOL {
                 auto* s = reinterpret_cast<S*>(p);
                 wchar_t cls[32] = {};
                 ::GetClassNameW(w, cls, 32);

@@ -561,7 +561,7 @@ TEST(Wizard, UnusableConfigurationIsExplainedBeforeAnyWizard) {
                 ::Sleep(20);
                 ::EnumThreadWindows(
                     uiThread,
-                    [](HWND w, LPARAM p) -> BOOL {
+                    [](HWND w, LPARAM p) CALLBACK -> BOOL {
                         wchar_t cls[32] = {};
                         ::GetClassNameW(w, cls, 32);
                         if (::IsWindowVisible(w) && std::wstring(cls) == L"#32770") {

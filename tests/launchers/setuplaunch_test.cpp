@@ -66,7 +66,9 @@ TEST(SetupLauncher, RunsInstallFromAFolderOutsideTheAnsiCodePage) {
 }
 
 TEST(SetupLauncher, CutsADebugLineAt255Bytes) {
-    const Medium m = MakeMedium(L"cut", true, std::wstring(175, L'd'));
+    // A setup folder of 235 characters wherever the scratch folder is: the line is longer than 255 bytes,
+    // and the programs' paths stay within MAX_PATH.
+    const Medium m = MakeMedium(L"cut", true, std::wstring(235 - TempPath(L"cut").size() - 1, L'd'));
     ASSERT_TRUE(Exists(m.launcher));
     const std::string full = "command " + Utf8(m.folder) + "\\install.exe  exit code: 0\n";
     ASSERT_GT(full.size(), 255u);

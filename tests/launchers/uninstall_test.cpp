@@ -105,7 +105,7 @@ TEST_F(UninstallLauncher, DelSelfRemovesOnlyAProductFolderAndAlwaysItself) {
         {L"not_a_product_folder", L"Vendor\\App", L"DelSelf;", true, L"", false, kExitDestinationRefused},
         {L"inside_a_product_folder", L"Parvel\\App", L"DelSelf;", true, L"", false, kExitDestinationRefused},
         {L"marker_in_other_case", L"Apps\\parvel", L"DelSelf;", true, L"", false, kExitDestinationRefused},
-        {L"further_part", L"Apps\\Parvel", L"DelSelf;", true, L";Z:\\other", false, kExitDestinationRefused},
+        {L"further_part", L"Apps\\Parvel", L"DelSelf;", true, L";D:\\other", false, kExitDestinationRefused},
         // A user's folder: named like the product or not, it holds no installed copy.
         {L"user_profile", L"Users\\Someone", L"DelSelf;", true, L"", false, kExitDestinationRefused, false},
         {L"named_like_the_product", L"Users\\Parvelina", L"DelSelf;", true, L"", false,

@@ -36,7 +36,7 @@ protected:
         PointLogChannelAt(TEST_TEMP_DIR, collector.Port());
         g_completed = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
         g_completions.clear();
-        ASSERT_EQ(VKODC_Init("Z:\\work"), VKODC_OK);
+        ASSERT_EQ(VKODC_Init("C:\\work"), VKODC_OK);
         ASSERT_EQ(VKODC_RegisterCompletionCallback(&Record), VKODC_OK);
     }
     void TearDown() override {

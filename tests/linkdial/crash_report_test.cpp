@@ -58,7 +58,8 @@ std::string ReadBytes(const std::wstring& path) {
     return bytes;
 }
 
-// Runs the host to its crash; returns its exit code (or 0xFFFFFFFF when it did not end in time).
+// Runs the host to its crash; returns its exit code (or 0xFFFFFFFF when it did not end in time). The bound
+// catches a hang only: writing the minidump under Wine takes 10 s and more on a loaded machine.
 DWORD RunHost(const wchar_t* mode, const std::wstring& appPath) {
     std::wstring command = L"\"" + std::wstring(TEST_BINARY_DIR) + L"\\bin\\linkdial_crash_host.exe\" " +
                            mode + L" \"" + appPath + L"\"";
@@ -67,7 +68,7 @@ DWORD RunHost(const wchar_t* mode, const std::wstring& appPath) {
     if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return 0xFFFFFFFF;
     DWORD code = 0xFFFFFFFF;
-    if (::WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+    if (::WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
         ::GetExitCodeProcess(pi.hProcess, &code);
     else
         ::TerminateProcess(pi.hProcess, 1);

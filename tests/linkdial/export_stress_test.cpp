@@ -112,7 +112,7 @@ TEST(ExportStress, ConcurrentCallersNeitherDeadlockNorBreakLogLines) {
         auto* arg = new std::function<void()>([t, &stop, &calls] { Caller(t + 1, stop, calls); });
         threads.push_back(::CreateThread(
             nullptr, 0,
-            [](LPVOID p) -> DWORD {
+            [](LPVOID p) WINAPI -> DWORD {
                 auto* f = static_cast<std::function<void()>*>(p);
                 (*f)();
                 delete f;

@@ -195,7 +195,8 @@ TEST_F(LinkdialTest, StateCheckTimerEndsWithItsConnection) {
 
     // Tear-down with the link up is not held by pending ticks (a hang, not a speed, is what fails).
     HANDLE uninit = ::CreateThread(
-        nullptr, 0, [](LPVOID) -> DWORD { return static_cast<DWORD>(VKOBI_Uninit()); }, nullptr, 0, nullptr);
+        nullptr, 0, [](LPVOID) WINAPI -> DWORD { return static_cast<DWORD>(VKOBI_Uninit()); }, nullptr, 0,
+        nullptr);
     ASSERT_NE(uninit, nullptr);
     EXPECT_EQ(::WaitForSingleObject(uninit, 5000), WAIT_OBJECT_0);
     ::WaitForSingleObject(uninit, 60000); // never leave it running into the next test

@@ -34,7 +34,7 @@ TEST(DebugCapture, CollectsWideAndNarrowStringsAndCanStopTheProgram) {
 }
 
 TEST(DebugCapture, ReportsAProgramThatCannotStart) {
-    CaptureResult r = CaptureDebugOutput(L"\"Z:\\no\\such\\program.exe\"", {});
+    CaptureResult r = CaptureDebugOutput(L"\"C:\\no\\such\\program.exe\"", {});
     EXPECT_FALSE(r.started);
 }
 
