@@ -321,7 +321,7 @@ Timed EngineRun(const std::wstring& medium, const std::wstring& parent) {
         const double from = Now();
         engine.start(nullptr);
         t.seconds = Now() - from;
-        t.ok = Exists(Slash(path) + L"Uninstall\\install.exe");
+        t.ok = Exists(engine.m_dst_path + L"Uninstall\\install.exe");
         engine.clear_regs(); // leave no record of the benchmark behind
     }
     PROCESS_MEMORY_COUNTERS counters = {sizeof(counters)};
