@@ -1,5 +1,5 @@
-// The progress receiver and its ticker threads, driven by a reporter thread with the engine's timings
-// scaled down ten times (a step of 100 ms, a hand-over of 120 ms).
+// The progress receiver and its ticker threads, driven by a reporter thread with the engine's pacing
+// scaled down ten times (a step of 100 ms).
 #include "install/res/resource.h"
 #include "install/ui/base/window.h"
 #include "install/ui/wizard/progress_ticker.h"
@@ -52,7 +52,7 @@ class ProgressTicker : public ::testing::Test {
 protected:
     void SetUp() override {
         uitest::UseSetupFolder(L"ticker");
-        SetTickerTimingForTesting(TickerTiming{100, 120});
+        SetTickerTimingForTesting(TickerTiming{100});
         AllowProgressTickers();
         host = std::make_unique<Host>();
     }
@@ -176,6 +176,55 @@ TEST_F(ProgressTicker, WithdrawnTokenStopsTheTickerAndModeOneStartsNone) {
     auto runs = Runs(seen);
     ASSERT_EQ(runs.size(), 1u) << ::testing::PrintToString(seen);
     EXPECT_LE(runs[0].second, 5);
+}
+
+// Reports that follow each other at once, with a step no test run outlasts: each hand-over has ended
+// the ticker before it, and the bar stands where the last report put it.
+TEST_F(ProgressTicker, QuickReportsLeaveOneTickerWithTheBarAtTheLastStart) {
+    SetTickerTimingForTesting(TickerTiming{600000});
+    struct Report {
+        int from, to;
+        const wchar_t* key;
+    };
+    const std::vector<std::vector<Report>> cases = {
+        {{0, 15, L"Installing_Software"}, {15, 75, L"Install_Drivers"}},
+        {{0, 15, L"Installing_Software"},
+         {15, 75, L"Installing_Software"},
+         {75, 95, L"Install_Drivers"},
+         {95, 100, L"Write_Register_Info"}},
+        {{0, 10, L"UnInstall_Backup_Files"}, {0, 10, L"Clean_Reister_Info"}},
+    };
+    HWND wnd = host->GetSafeHwnd();
+    for (const auto& reports : cases) {
+        for (const Report& r : reports)
+            ProgressReceiver(0, r.from, r.to, r.key, wnd);
+        const Report& last = reports.back();
+        EXPECT_EQ(RunningProgressTickers(), 1) << last.key;
+        const std::wstring text = uitest::Text(last.key);
+        EXPECT_TRUE(uitest::PumpUntil(
+            [&] { return host->page.Bar().GetPos() == last.from && host->page.StatusText() == text; }, 10000))
+            << last.key << " " << host->page.Bar().GetPos();
+        EXPECT_EQ(RunningProgressTickers(), 1);
+        EXPECT_EQ(host->finished, 0);
+    }
+    ProgressReceiver(1, 0, 1, L"Default", wnd); // withdraws only
+    EXPECT_EQ(RunningProgressTickers(), 0);
+}
+
+// The final report right behind another: the wizard finishes without the old ticker's step running out.
+TEST_F(ProgressTicker, FinalReportRightAfterAnotherFinishesTheWizardAtOnce) {
+    SetTickerTimingForTesting(TickerTiming{600000});
+    Run(
+        [](HWND w) {
+            ProgressReceiver(0, 95, 100, L"Write_Register_Info", w);
+            ProgressReceiver(0, 100, 100, L"Install_Finish", w);
+        },
+        0);
+    ASSERT_TRUE(
+        uitest::PumpUntil([&] { return host->finished > 0 && RunningProgressTickers() == 0; }, 10000));
+    EXPECT_EQ(host->finished, 1);
+    EXPECT_EQ(host->barAtFinish, 100);
+    EXPECT_EQ(host->page.StatusText(), uitest::Text(L"Install_Finish"));
 }
 
 TEST(ProgressBar, PixelsFollowThePositionWithCapsAtZero) {

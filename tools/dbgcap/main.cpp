@@ -1,14 +1,17 @@
 // dbgcap: starts a program as a debuggee, prints every debug-output string it emits (one per line, in
 // order, UTF-8) and ends with the program's exit code.
 //
-//   dbgcap [--timeout SECONDS] [--cwd FOLDER] [--stop-at TEXT] [--] PROGRAM [ARGUMENTS...]
+//   dbgcap [--timeout SECONDS] [--cwd FOLDER] [--stop-at TEXT] [--times] [--] PROGRAM [ARGUMENTS...]
 //
+// --times begins each line with the seconds since the program was started ("  1.234 "), to see where a
+// run spends its time.
 // --stop-at ends the program right after the first string that begins with TEXT (exit code 0xC0DE).
 // The program and its arguments are passed on exactly as they were written on dbgcap's own command line.
 #include "tools/dbgcap/capture.h"
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <cwctype>
 #include <string>
@@ -49,8 +52,8 @@ std::string Utf8(const std::wstring& text) {
 }
 
 int Usage() {
-    WriteOut(
-        "usage: dbgcap [--timeout SECONDS] [--cwd FOLDER] [--stop-at TEXT] [--] PROGRAM [ARGUMENTS...]\n");
+    WriteOut("usage: dbgcap [--timeout SECONDS] [--cwd FOLDER] [--stop-at TEXT] [--times] [--] PROGRAM "
+             "[ARGUMENTS...]\n");
     return 2;
 }
 
@@ -61,6 +64,7 @@ int wmain() {
     NextWord(p); // our own name
     CaptureOptions options;
     std::string stopAt;
+    bool times = false;
     for (;;) {
         const wchar_t* before = p;
         std::wstring word = NextWord(p);
@@ -70,6 +74,8 @@ int wmain() {
             options.workdir = NextWord(p);
         } else if (word == L"--stop-at") {
             stopAt = Utf8(NextWord(p));
+        } else if (word == L"--times") {
+            times = true;
         } else if (word == L"--") {
             break;
         } else {
@@ -82,7 +88,22 @@ int wmain() {
     if (!*p)
         return Usage();
 
-    options.onLine = [](const std::string& line) { WriteOut(TrimLineBreaks(line) + "\n"); };
+    LARGE_INTEGER frequency, started;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&started);
+    options.onLine = [&](const std::string& line) {
+        std::string stamp;
+        if (times) {
+            LARGE_INTEGER now;
+            QueryPerformanceCounter(&now);
+            char text[32];
+            snprintf(text, sizeof(text), "%7.3f ",
+                     static_cast<double>(now.QuadPart - started.QuadPart) /
+                         static_cast<double>(frequency.QuadPart));
+            stamp = text;
+        }
+        WriteOut(stamp + TrimLineBreaks(line) + "\n");
+    };
     if (!stopAt.empty())
         options.stopAfter = [&stopAt](const std::string& line) { return line.rfind(stopAt, 0) == 0; };
     CaptureResult result = CaptureDebugOutput(p, options);

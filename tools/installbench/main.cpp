@@ -1,14 +1,23 @@
-// Install benchmark: generates a payload of about 100 MB in about 2,000 files (part plain, part inside
-// the two archives), installs it with the engine in mode 1 with a progress receiver that does nothing,
-// and does the unavoidable work alone in the same run: the same folder copies with a plain recursive
-// copy and the same archiver runs with bare 7z.exe. Prints both times, their ratio and the engine's
-// peak memory.
+// Install benchmark: what a user waits through, against what the work costs and what an NSIS installer
+// of the same files takes. Two commands, with the NSIS installers built in between (tools/installbench/run
+// does all three steps):
 //
-//   installbench <sample medium folder> <work folder> [--mb N] [--files N] [--rounds N]
+//   installbench prepare <sample medium folder> <work folder> [--mb N] [--files N]
+//       copies the sample medium to <work>\sample, makes <work>\large from it with a generated payload of
+//       about N MB in about N files more (half plain, a quarter inside each archive), and for each of the
+//       two installs it once with install.exe so that <work>\<medium>-files holds the installed tree
+//       (the input of the NSIS installers); then uninstalls it again.
+//   installbench bench <work folder> [--rounds N]
+//       runs, interleaved, for each medium and round: the bare work (plain copy + bare 7z.exe), the engine
+//       in-process with a do-nothing progress receiver and no outside programs, the real quiet install
+//       ("install.exe install:quiet") and the installed Uninstall.exe's quiet uninstall (waited for until
+//       the launcher copy has removed the folder), and the NSIS installer <work>\<medium>-nsis.exe
+//       ("/S") with its uninstaller ("/S _?=", waited for, its leftover file and folder removed). Prints
+//       every round, the medians, the ratios against their targets and peak memory.
+#include "common/scope_guards.h"
 #include "install/app/run_state.h"
 #include "install/config/tiny_lua.h"
 #include "install/engine/install_engine.h"
-#include "common/scope_guards.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -17,15 +26,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char kBenchGuid[] = "{0F7A3C52-6B1D-4E29-8C40-BE11A5D9C7E3}";
+// The in-process engine run writes its record under a GUID of its own.
+const char kEngineGuid[] = "{0F7A3C52-6B1D-4E29-8C40-BE11A5D9C7E3}";
+const wchar_t* const kMedia[] = {L"sample", L"large"};
+const wchar_t kInstallMutex[] = L"VKO_Install_K27R_Parvel_Mutex_1";
+const wchar_t kUninstallMutex[] = L"VKO_Install_K27R_Parvel_Mutex_2";
+constexpr DWORD kChainLimitMs = 300000;
 
 std::wstring Slash(const std::wstring& p) {
     return !p.empty() && p.back() == L'\\' ? p : p + L"\\";
+}
+
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void RemoveTree(const std::wstring& path) {
@@ -68,7 +87,27 @@ void PlainCopy(const std::wstring& from, const std::wstring& to) {
     } while (FindNextFileW(find.get(), &d));
 }
 
-bool Run(const std::wstring& program, const std::wstring& args, const std::wstring& folder) {
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double Now() {
+    LARGE_INTEGER now, zero = {};
+    QueryPerformanceCounter(&now);
+    return Seconds(zero, now);
+}
+
+struct Started {
+    bool ok = false;
+    DWORD exitCode = 1;
+    size_t peakBytes = 0; // peak working set of the process, as last seen before it ended
+};
+
+// Runs a program hidden and waits for it, noting its peak working set while it runs.
+Started Run(const std::wstring& program, const std::wstring& args, const std::wstring& folder) {
+    Started result;
     std::wstring command = L"\"" + program + L"\" " + args;
     STARTUPINFOW si = {sizeof(si)};
     si.dwFlags = STARTF_USESHOWWINDOW;
@@ -76,12 +115,21 @@ bool Run(const std::wstring& program, const std::wstring& args, const std::wstri
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                         folder.c_str(), &si, &pi))
-        return false;
+        return result;
     guard::KernelObject process(pi.hProcess), thread(pi.hThread);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    return code == 0;
+    do {
+        PROCESS_MEMORY_COUNTERS counters = {sizeof(counters)};
+        if (GetProcessMemoryInfo(pi.hProcess, &counters, sizeof(counters)))
+            result.peakBytes = std::max(result.peakBytes, static_cast<size_t>(counters.PeakWorkingSetSize));
+    } while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT);
+    GetExitCodeProcess(pi.hProcess, &result.exitCode);
+    result.ok = true;
+    return result;
+}
+
+bool MutexExists(const wchar_t* name) {
+    guard::KernelObject mutex(OpenMutexW(SYNCHRONIZE, FALSE, name));
+    return static_cast<bool>(mutex);
 }
 
 // Incompressible contents, so the archives cost what real product files would.
@@ -119,94 +167,168 @@ void AppendConfig(const std::wstring& setup, const std::string& lines) {
     }
 }
 
-// A setup medium with the sample's setup folder and a generated payload.
-bool Generate(const std::wstring& sample, const std::wstring& medium, int mb, int files) {
-    RemoveTree(medium);
-    CreateDirectoryW(medium.c_str(), nullptr);
-    const std::wstring setup = medium + L"setup\\", data = medium + L"data\\";
-    PlainCopy(sample + L"setup", setup);
-    // Its own record, and nothing outside the payload run: only the engine's own work is measured.
-    AppendConfig(setup, std::string("\nGUID = \"") + kBenchGuid +
-                            "\"\nPowerOnLoadDisplayName = \"\"\nPowerOnLoadFileName = \"\"\n"
-                            "VKOapkinstallName = \"\"\nDriverAppNameX86 = \"\"\nDriverAppNameX64 = \"\"\n"
-                            "DriverInstallParams = \"\"\n");
+// The sample medium with more payload: plain files beside the sample's, and each archive made again from
+// its sample contents plus generated files.
+bool MakeLarge(const std::wstring& sample, const std::wstring& medium, int mb, int files) {
+    PlainCopy(sample, medium);
+    const std::wstring data = medium + L"data\\", sevenZip = medium + L"setup\\7z.exe";
     unsigned seed = 12345;
     const size_t total = static_cast<size_t>(mb) << 20;
-    CreateDirectoryW(data.c_str(), nullptr);
     WriteTree(data + L"Plain", files / 2, total / 2, seed);
-    CreateDirectoryW((data + L"Bin").c_str(), nullptr);
-    WriteTree(data + L"Bin\\library.zip", 20, 1 << 20, seed);
-    WriteTree(data + L"module", 5, 256 << 10, seed);
-    const std::wstring sevenZip = setup + L"7z.exe";
     for (const wchar_t* archive : {L"Dataw", L"Data"}) {
-        const std::wstring source = medium + L"src" + archive;
+        const std::wstring source = medium + L"src" + archive, file = data + archive + L".zdata";
+        RemoveTree(source);
         CreateDirectoryW(source.c_str(), nullptr);
-        WriteTree(source + L"\\" + archive, files / 4, total / 4, seed);
-        if (!Run(sevenZip,
-                 L"a -t7z -mx1 -bso0 -bsp0 \"" + data + archive + L".zdata\" \"" + source + L"\\*\"", source))
+        if (Run(sevenZip, L"x -y -bso0 -bsp0 \"" + file + L"\" -o\"" + source + L"\"", source).exitCode != 0)
+            return false;
+        WriteTree(source + L"\\Generated" + archive, files / 4, total / 4, seed);
+        DeleteFileW(file.c_str());
+        if (Run(sevenZip, L"a -t7z -mx1 -bso0 -bsp0 \"" + file + L"\" \"" + source + L"\\*\"", source)
+                .exitCode != 0)
             return false;
         RemoveTree(source);
     }
     return true;
 }
 
-// The receiver only notes when each row began, so the rows' shares can be printed afterwards.
-std::vector<std::pair<std::wstring, LARGE_INTEGER>> g_rows;
-
-void NoProgress(int, int from, int to, std::wstring key, HWND) {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    g_rows.emplace_back(std::to_wstring(from) + L"-" + std::to_wstring(to) + L" " + key, now);
+// A setup folder for the in-process engine runs: its own record, and no outside program, so that only
+// the engine's own work is measured against the bare work.
+void MakeEngineSetup(const std::wstring& medium) {
+    const std::wstring setup = medium + L"setup-engine\\";
+    RemoveTree(setup);
+    PlainCopy(medium + L"setup", setup);
+    AppendConfig(setup, std::string("\nGUID = \"") + kEngineGuid +
+                            "\"\nPowerOnLoadDisplayName = \"\"\nPowerOnLoadFileName = \"\"\n"
+                            "VKOapkinstallName = \"\"\nDriverAppNameX86 = \"\"\nDriverAppNameX64 = \"\"\n"
+                            "DriverInstallParams = \"\"\nEjectDiskAppX86 = \"\"\nEjectDiskAppX64 = \"\"\n"
+                            "AfterLoadApps = \"\"\nKillAppParams = \"\"\n");
 }
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double EngineRun(const std::wstring& medium, const std::wstring& parent) {
-    RemoveTree(parent);
-    CreateDirectoryW(parent.c_str(), nullptr);
+std::wstring Config(const std::wstring& medium, const wchar_t* key) {
     SetProgramFolderForTesting(medium + L"setup\\");
-    InstallFlag = 1;
-    InstallEngine::SetProgressReceiver(NoProgress);
-    InstallEngine engine;
-    std::wstring path = parent;
-    engine.SetDstPath(path);
-    engine.m_options = 0;
-    LARGE_INTEGER from, to;
-    QueryPerformanceCounter(&from);
-    g_rows.clear();
-    engine.start(nullptr);
-    QueryPerformanceCounter(&to);
-    for (size_t i = 0; i + 1 < g_rows.size(); ++i)
-        printf("    %-32ls %.2f s\n", g_rows[i].first.c_str(),
-               Seconds(g_rows[i].second, g_rows[i + 1].second));
-    engine.clear_regs(); // leave no record of the benchmark behind
-    return Seconds(from, to);
+    std::wstring value;
+    GetConfigs(value, key);
+    return value;
 }
 
-// The same copies and archiver runs, with nothing around them.
-double BareRun(const std::wstring& medium, const std::wstring& parent, const std::wstring& sub) {
+// Where install.exe puts a medium's product: DefaultInstallDir\AppSubPath.
+std::wstring InstalledRoot(const std::wstring& medium) {
+    return Slash(Config(medium, L"DefaultInstallDir")) + Config(medium, L"AppSubPath");
+}
+
+struct Timed {
+    double seconds = 0;
+    size_t peakBytes = 0;
+    bool ok = false;
+};
+
+Timed OurInstall(const std::wstring& medium) {
+    Timed t;
+    const double from = Now();
+    Started run = Run(medium + L"setup\\install.exe", L"install:quiet", medium + L"setup");
+    t.seconds = Now() - from;
+    t.peakBytes = run.peakBytes;
+    t.ok = run.ok && run.exitCode == 0 && Exists(InstalledRoot(medium) + L"\\Uninstall\\Uninstall.exe");
+    return t;
+}
+
+// The installed launcher hands over to install.exe without waiting, and install.exe's finish leaves the
+// folder to a copy of the launcher: the uninstall has ended when the folder is gone and neither of the
+// two programs still runs.
+Timed OurUninstall(const std::wstring& medium) {
+    Timed t;
+    const std::wstring root = InstalledRoot(medium);
+    const double from = Now();
+    Started run = Run(root + L"\\Uninstall\\Uninstall.exe", L"Uninstall:quiet", root + L"\\Uninstall");
+    const double limit = Now() + kChainLimitMs / 1000.0;
+    while ((Exists(root) || MutexExists(kInstallMutex) || MutexExists(kUninstallMutex)) && Now() < limit)
+        Sleep(5);
+    t.seconds = Now() - from;
+    t.ok = run.ok && !Exists(root);
+    return t;
+}
+
+std::wstring NsisRoot(const std::wstring& medium) {
+    return Slash(Config(medium, L"DefaultInstallDir")) + L"NsisBench\\" + Config(medium, L"AppSubPath");
+}
+
+Timed NsisInstall(const std::wstring& work, const std::wstring& name, const std::wstring& medium) {
+    Timed t;
+    const double from = Now();
+    Started run = Run(work + name + L"-nsis.exe", L"/S", work);
+    t.seconds = Now() - from;
+    t.peakBytes = run.peakBytes;
+    t.ok = run.ok && run.exitCode == 0 && Exists(NsisRoot(medium) + L"\\uninst.exe");
+    return t;
+}
+
+// Run in place ("_?=") so that it can be waited for; the file and folder it cannot remove while it runs
+// are removed here, inside the timing.
+Timed NsisUninstall(const std::wstring& medium) {
+    Timed t;
+    const std::wstring root = NsisRoot(medium);
+    const double from = Now();
+    Started run = Run(root + L"\\uninst.exe", L"/S _?=" + root, root);
+    RemoveTree(root);
+    t.seconds = Now() - from;
+    t.ok = run.ok && run.exitCode == 0 && !Exists(root);
+    return t;
+}
+
+// The same copies and archiver runs as an install, with nothing around them.
+Timed BareRun(const std::wstring& medium, const std::wstring& parent) {
     RemoveTree(parent);
     CreateDirectoryW(parent.c_str(), nullptr);
-    const std::wstring dst = Slash(parent) + sub + L"\\";
-    LARGE_INTEGER from, to;
-    QueryPerformanceCounter(&from);
+    const std::wstring dst = Slash(parent) + Config(medium, L"AppSubPath") + L"\\";
+    Timed t;
+    const double from = Now();
     PlainCopy(medium + L"data", dst);
     PlainCopy(medium + L"setup", dst + L"Uninstall");
     const std::wstring sevenZip = dst + L"Uninstall\\7z.exe";
+    t.ok = true;
     for (const wchar_t* archive : {L"Dataw.zdata", L"Data.zdata"}) {
-        Run(sevenZip, L"-y x \"" + dst + archive + L"\" -o\"" + dst + L"\"", dst + L"Uninstall");
+        t.ok = Run(sevenZip, L"-y x \"" + dst + archive + L"\" -o\"" + dst + L"\"", dst + L"Uninstall")
+                       .exitCode == 0 &&
+               t.ok;
         DeleteFileW((dst + archive).c_str());
     }
     PlainCopy(dst + L"Bin\\library.zip", dst + L"MainFrame");
     PlainCopy(dst + L"module", dst + L"MainFrame");
     RemoveTree(dst + L"Bin\\library.zip");
-    Run(sevenZip, L"-y a \"" + dst + L"Bin\\library.zip\" \"" + dst + L"MainFrame\\*\"", dst + L"Uninstall");
-    QueryPerformanceCounter(&to);
-    return Seconds(from, to);
+    t.ok = Run(sevenZip, L"-y a \"" + dst + L"Bin\\library.zip\" \"" + dst + L"MainFrame\\*\"",
+               dst + L"Uninstall")
+                   .exitCode == 0 &&
+           t.ok;
+    t.seconds = Now() - from;
+    RemoveTree(parent);
+    return t;
+}
+
+void NoProgress(int, int, int, std::wstring, HWND) {}
+
+Timed EngineRun(const std::wstring& medium, const std::wstring& parent) {
+    RemoveTree(parent);
+    CreateDirectoryW(parent.c_str(), nullptr);
+    SetProgramFolderForTesting(medium + L"setup-engine\\");
+    InstallFlag = 1;
+    InstallEngine::SetProgressReceiver(NoProgress);
+    Timed t;
+    {
+        InstallEngine engine;
+        std::wstring path = parent;
+        engine.SetDstPath(path);
+        engine.m_options = 0;
+        const double from = Now();
+        engine.start(nullptr);
+        t.seconds = Now() - from;
+        t.ok = Exists(engine.m_dst_path + L"Uninstall\\install.exe");
+        engine.clear_regs(); // leave no record of the benchmark behind
+    }
+    PROCESS_MEMORY_COUNTERS counters = {sizeof(counters)};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    t.peakBytes = counters.PeakWorkingSetSize;
+    RemoveTree(parent);
+    return t;
 }
 
 int Option(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
@@ -216,57 +338,152 @@ int Option(int argc, wchar_t** argv, const wchar_t* name, int fallback) {
     return fallback;
 }
 
+double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double MiB(size_t bytes) {
+    return static_cast<double>(bytes) / 1048576.0;
+}
+
+// A copy an earlier, broken run left would turn the next install into a cover install.
+void RemoveLeftovers(const std::wstring& medium) {
+    const std::wstring root = InstalledRoot(medium);
+    if (Exists(root + L"\\Uninstall\\Uninstall.exe"))
+        OurUninstall(medium);
+    if (Exists(NsisRoot(medium) + L"\\uninst.exe"))
+        NsisUninstall(medium);
+}
+
+int Prepare(const std::wstring& sample, const std::wstring& work, int mb, int files) {
+    printf("copying the sample medium and generating %d MB in %d more files ...\n", mb, files);
+    fflush(stdout);
+    for (const wchar_t* name : kMedia)
+        RemoveTree(work + name);
+    PlainCopy(sample, work + L"sample");
+    if (!MakeLarge(sample, work + L"large\\", mb, files)) {
+        fprintf(stderr, "installbench: could not generate the payload\n");
+        return 1;
+    }
+    for (const wchar_t* name : kMedia) {
+        const std::wstring medium = work + name + L"\\", tree = work + name + L"-files";
+        MakeEngineSetup(medium);
+        RemoveLeftovers(medium);
+        // The NSIS installer gets exactly the files install.exe leaves.
+        Timed install = OurInstall(medium);
+        if (!install.ok) {
+            fprintf(stderr, "installbench: the quiet install of %ls failed\n", name);
+            return 1;
+        }
+        RemoveTree(tree);
+        PlainCopy(InstalledRoot(medium), tree);
+        Timed uninstall = OurUninstall(medium);
+        printf("%ls: installed in %.2f s, removed in %.2f s%s\n", name, install.seconds, uninstall.seconds,
+               uninstall.ok ? "" : " (folder left behind)");
+        fflush(stdout);
+    }
+    return 0;
+}
+
+struct Row {
+    const wchar_t* label;
+    std::map<std::wstring, std::vector<double>> seconds;
+    std::map<std::wstring, size_t> peak;
+    std::map<std::wstring, int> failed;
+};
+
+void Note(Row& row, const std::wstring& medium, const Timed& t) {
+    row.seconds[medium].push_back(t.seconds);
+    row.peak[medium] = std::max(row.peak[medium], t.peakBytes);
+    if (!t.ok)
+        ++row.failed[medium];
+}
+
+int Bench(const std::wstring& work, int rounds) {
+    enum { kBare, kEngine, kInstall, kUninstall, kNsisInstall, kNsisUninstall, kRows };
+    Row rows[kRows] = {
+        {L"bare work (copy + 7z.exe)", {}, {}, {}}, {L"engine work (in-process)", {}, {}, {}},
+        {L"install.exe install:quiet", {}, {}, {}}, {L"Uninstall.exe Uninstall:quiet", {}, {}, {}},
+        {L"NSIS install /S", {}, {}, {}},           {L"NSIS uninstall /S", {}, {}, {}}};
+    for (const wchar_t* name : kMedia) {
+        if (!Exists(work + name + L"-nsis.exe")) {
+            fprintf(stderr, "installbench: %ls%ls-nsis.exe is missing (run prepare, then makensis)\n",
+                    work.c_str(), name);
+            return 1;
+        }
+        RemoveLeftovers(work + name + L"\\");
+    }
+    for (int round = 1; round <= rounds; ++round) {
+        for (const wchar_t* name : kMedia) {
+            const std::wstring medium = work + name + L"\\";
+            Timed t[kRows];
+            t[kBare] = BareRun(medium, work + L"bare");
+            t[kEngine] = EngineRun(medium, work + L"engine");
+            t[kInstall] = OurInstall(medium);
+            t[kUninstall] = OurUninstall(medium);
+            t[kNsisInstall] = NsisInstall(work, name, medium);
+            t[kNsisUninstall] = NsisUninstall(medium);
+            printf("round %d, %-6ls:", round, name);
+            for (int r = 0; r < kRows; ++r) {
+                Note(rows[r], name, t[r]);
+                printf(" %.2f%s", t[r].seconds, t[r].ok ? "" : "!");
+            }
+            printf("\n");
+            fflush(stdout);
+        }
+    }
+
+    printf("\nmedians of %d rounds (\"!\" above: a run that did not do its work)\n", rounds);
+    printf("%-32s %12ls %12ls\n", "", kMedia[0], kMedia[1]);
+    for (const Row& row : rows) {
+        printf("%-32ls", row.label);
+        for (const wchar_t* name : kMedia) {
+            auto failed = row.failed.find(name);
+            printf(" %10.2f s%s", Median(row.seconds.at(name)), failed == row.failed.end() ? " " : "!");
+        }
+        printf("\n");
+    }
+    auto ratio = [&](int a, int b, const wchar_t* name) {
+        return Median(rows[a].seconds.at(name)) / std::max(Median(rows[b].seconds.at(name)), 1e-6);
+    };
+    printf("\nratios (target)\n");
+    printf("  install   ours / NSIS:   sample %.2f (6.0)   large %.2f (0.8)\n",
+           ratio(kInstall, kNsisInstall, L"sample"), ratio(kInstall, kNsisInstall, L"large"));
+    printf("  uninstall ours / NSIS:   sample %.2f (6.0)   large %.2f (3.0)\n",
+           ratio(kUninstall, kNsisUninstall, L"sample"), ratio(kUninstall, kNsisUninstall, L"large"));
+    printf("  engine / bare work:      sample %.2f         large %.2f (1.2)\n",
+           ratio(kEngine, kBare, L"sample"), ratio(kEngine, kBare, L"large"));
+    printf("\npeak working set (MiB)     sample   large\n");
+    printf("  install.exe              %6.1f  %6.1f\n", MiB(rows[kInstall].peak[L"sample"]),
+           MiB(rows[kInstall].peak[L"large"]));
+    printf("  NSIS installer           %6.1f  %6.1f\n", MiB(rows[kNsisInstall].peak[L"sample"]),
+           MiB(rows[kNsisInstall].peak[L"large"]));
+    printf("  engine in this process   %6.1f  %6.1f (cumulative)\n", MiB(rows[kEngine].peak[L"sample"]),
+           MiB(rows[kEngine].peak[L"large"]));
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) {
-        fprintf(
-            stderr,
-            "usage: installbench <sample medium folder> <work folder> [--mb N] [--files N] [--rounds N]\n");
-        return 2;
-    }
-    const std::wstring sample = Slash(argv[1]), work = Slash(argv[2]);
-    const int mb = Option(argc, argv, L"--mb", 100), files = Option(argc, argv, L"--files", 2000),
-              rounds = std::max(1, Option(argc, argv, L"--rounds", 2));
-    const std::wstring medium = work + L"medium\\";
-    printf("generating %d MB in %d files ...\n", mb, files);
-    fflush(stdout);
-    if (!Generate(sample, medium, mb, files)) {
-        fprintf(stderr, "could not generate the payload\n");
-        return 1;
-    }
-    SetProgramFolderForTesting(medium + L"setup\\");
-    std::wstring sub;
-    GetConfigs(sub, L"AppSubPath");
-
+    const std::wstring command = argc > 1 ? argv[1] : L"";
     // install.exe is a windowed program without a console, so the archivers it starts get none either.
-    // This tool is a console program: without this, every archiver the engine starts would inherit its
-    // console and pay for it, which the bare runs (started without a console) never do.
-    FreeConsole();
-
-    PROCESS_MEMORY_COUNTERS before = {sizeof(before)};
-    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before));
-    double engineBest = 1e30, bareBest = 1e30;
-    for (int round = 0; round < rounds; ++round) {
-        const double bare = BareRun(medium, work + L"bare", sub);
-        const double engine = EngineRun(medium, work + L"engine");
-        printf("round %d: bare %.2f s, engine %.2f s\n", round + 1, bare, engine);
-        fflush(stdout);
-        bareBest = std::min(bareBest, bare);
-        engineBest = std::min(engineBest, engine);
+    // This tool is a console program: without this, every archiver the in-process engine starts would
+    // inherit its console and pay for it, which the bare runs (started without a console) never do.
+    if (command == L"prepare" && argc >= 4) {
+        FreeConsole();
+        return Prepare(Slash(argv[2]), Slash(argv[3]), Option(argc, argv, L"--mb", 100),
+                       Option(argc, argv, L"--files", 2000));
     }
-    PROCESS_MEMORY_COUNTERS after = {sizeof(after)};
-    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof(after));
-
-    printf("payload: %d MB in %d files (half plain, a quarter in each archive)\n", mb, files);
-    printf("bare copy + 7z.exe:  %.2f s (best of %d)\n", bareBest, rounds);
-    printf("engine, mode 1:      %.2f s (best of %d)\n", engineBest, rounds);
-    printf("ratio engine / bare: %.2f (target 1.20)\n", engineBest / bareBest);
-    printf("peak working set: %.1f MiB (%.1f MiB before the runs); peak private: %.1f MiB\n",
-           static_cast<double>(after.PeakWorkingSetSize) / 1048576.0,
-           static_cast<double>(before.PeakWorkingSetSize) / 1048576.0,
-           static_cast<double>(after.PeakPagefileUsage) / 1048576.0);
-    RemoveTree(work + L"bare");
-    RemoveTree(work + L"engine");
-    return 0;
+    if (command == L"bench" && argc >= 3) {
+        FreeConsole();
+        return Bench(Slash(argv[2]), std::max(1, Option(argc, argv, L"--rounds", 5)));
+    }
+    fprintf(stderr, "usage: installbench prepare <sample medium folder> <work folder> [--mb N] [--files N]\n"
+                    "       installbench bench <work folder> [--rounds N]\n");
+    return 2;
 }

@@ -2,7 +2,8 @@
 // starts a ticker that shows the step's name and moves the progress page's bar one percent per second
 // from `from` towards `to`; the final report (100, 100) makes it send WM_SETUP_FINISHED to the wizard.
 // A run token (the named mutex "VKO_Progress_Update") marks the ticker that may run: each report
-// withdraws it, and a ticker stops at its next check once its own token is gone.
+// withdraws it, which wakes the ticker from its step at once, and waits for that ticker's thread to end
+// before it starts the next one, so at most one ticker moves the bar.
 #pragma once
 
 #include <windows.h>
@@ -31,9 +32,11 @@ void AllowProgressTickers();
 // it before the page is destroyed.
 void StopProgressTickers();
 
-// The ticker's pacing: one percent per step_ms; a new report waits handover_ms for the old ticker.
+// How many ticker threads are running (started and not yet at their end).
+int RunningProgressTickers();
+
+// The ticker's pacing: one percent per stepMs.
 struct TickerTiming {
     DWORD stepMs = 1000;
-    DWORD handoverMs = 1200;
 };
 void SetTickerTimingForTesting(const TickerTiming& timing);
