@@ -1,5 +1,6 @@
 #include "install/engine/file_helpers.h"
 
+#include "common/ordinal_text.h"
 #include "common/scope_guards.h"
 #include "common/trace_line.h"
 #include "install/app/run_state.h"
@@ -43,7 +44,7 @@ std::wstring FullPath(const std::wstring& path) {
 }
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(FullPath(a).c_str(), -1, FullPath(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+    return OrdinalEqualNoCase(FullPath(a), FullPath(b));
 }
 
 // True if `inner` is `outer` or lies below it.
@@ -52,8 +53,7 @@ bool IsSameOrBelow(const std::wstring& inner, const std::wstring& outer) {
     std::wstring out = FullPath(outer);
     if (in.size() < out.size())
         return false;
-    if (CompareStringOrdinal(in.c_str(), static_cast<int>(out.size()), out.c_str(),
-                             static_cast<int>(out.size()), TRUE) != CSTR_EQUAL)
+    if (!OrdinalEqualNoCase(std::wstring_view(in).substr(0, out.size()), out))
         return false;
     return in.size() == out.size() || EndsWithBackslash(out) || in[out.size()] == L'\\';
 }

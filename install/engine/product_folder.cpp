@@ -1,5 +1,6 @@
 #include "install/engine/product_folder.h"
 
+#include "common/ordinal_text.h"
 #include "install/config/tiny_lua.h"
 
 #include <windows.h>
@@ -127,6 +128,5 @@ bool IsSameOrInside(const std::wstring& folder, const std::wstring& outer) {
     const std::wstring inner = FullPath(folder);
     const std::wstring container = FullPath(outer);
     return inner.size() >= container.size() &&
-           CompareStringOrdinal(inner.c_str(), static_cast<int>(container.size()), container.c_str(),
-                                static_cast<int>(container.size()), TRUE) == CSTR_EQUAL;
+           OrdinalEqualNoCase(std::wstring_view(inner).substr(0, container.size()), container);
 }

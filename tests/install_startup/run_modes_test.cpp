@@ -1,9 +1,9 @@
+#include "common/win32_threads.h"
 #include "tests/install_startup/install_run.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <thread>
 
 using namespace startup;
 using testsupport::TestRecord;
@@ -85,7 +85,7 @@ TEST_F(RunModes, SecondInstanceEndsWithCodeOneWhileTheFirstRuns) {
     CaptureResult second;
     // The first instance is held at its wizard line, mutex in hand, while the second one starts.
     CaptureResult first = RunInstall(setup_, L"", [&](const std::string&) {
-        std::thread other([&] { second = RunInstall(setup_, L"Uninstall"); });
+        companion::Thread other([&] { second = RunInstall(setup_, L"Uninstall"); });
         other.join();
     });
     ASSERT_TRUE(first.stopped);

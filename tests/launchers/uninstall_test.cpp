@@ -4,6 +4,7 @@
 #include "tests/launchers/launcher_harness.h"
 
 #include "common/scope_guards.h"
+#include "common/win32_threads.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -11,7 +12,6 @@
 #include <windows.h>
 
 #include <optional>
-#include <thread>
 
 using namespace harness;
 using ::testing::ElementsAre;
@@ -339,7 +339,7 @@ TEST_F(UninstallLauncher, WaitsForTheInstallProgramToEndBeforeRemoving) {
     guard::KernelObject install(CreateMutexW(nullptr, TRUE, L"VKO_Install_K27R_Parvel_Mutex_1"));
     ASSERT_TRUE(install);
     std::vector<std::string> lines;
-    std::thread launcher([&] { lines = RunDelSelf(L"DelSelf;" + folder); });
+    companion::Thread launcher([&] { lines = RunDelSelf(L"DelSelf;" + folder); });
     ::Sleep(2000);
     EXPECT_TRUE(Exists(folder));
     EXPECT_THAT(Commands("/c rmdir "), IsEmpty());
