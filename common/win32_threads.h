@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -102,12 +104,14 @@ private:
 class Thread {
 public:
     Thread() = default;
-    template <typename F, typename = std::enable_if_t<!std::is_same<std::decay_t<F>, Thread>::value>>
-    explicit Thread(F&& body) {
-        auto work = std::make_unique<std::function<void()>>(std::forward<F>(body));
-        handle_.reset(reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &Entry, work.get(), 0, nullptr)));
-        if (handle_)
-            work.release(); // the thread owns it now
+    // Runs body(args...) with copies of the arguments, as std::thread does.
+    template <typename F, typename... Args,
+              typename = std::enable_if_t<!std::is_same<std::decay_t<F>, Thread>::value>>
+    explicit Thread(F&& body, Args&&... args) {
+        Start([fn = std::decay_t<F>(std::forward<F>(body)),
+               params = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
+            std::apply(fn, params);
+        });
     }
     ~Thread() { join(); }
     Thread(Thread&& other) noexcept = default;
@@ -121,6 +125,8 @@ public:
 
     // False also when the thread could not be created.
     bool joinable() const { return static_cast<bool>(handle_); }
+    // The thread runs on unobserved; nothing waits for it any more.
+    void detach() { handle_.reset(); }
     void join() {
         if (handle_) {
             ::WaitForSingleObject(handle_.get(), INFINITE);
@@ -129,6 +135,12 @@ public:
     }
 
 private:
+    void Start(std::function<void()> body) {
+        auto work = std::make_unique<std::function<void()>>(std::move(body));
+        handle_.reset(reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &Entry, work.get(), 0, nullptr)));
+        if (handle_)
+            work.release(); // the thread owns it now
+    }
     static unsigned __stdcall Entry(void* arg) {
         std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(arg));
         (*work)();
