@@ -1,5 +1,7 @@
 #include "common/paths.h"
 
+#include "common/ordinal_text.h"
+
 #include <windows.h>
 
 #include <cwctype>
@@ -26,7 +28,7 @@ size_t AfterShare(const std::wstring& path, size_t from) {
 }
 
 bool SameTextIgnoringCase(const wchar_t* a, size_t n, const wchar_t* b, size_t m) {
-    return CompareStringOrdinal(a, static_cast<int>(n), b, static_cast<int>(m), TRUE) == CSTR_EQUAL;
+    return OrdinalEqualNoCase(std::wstring_view(a, n), std::wstring_view(b, m));
 }
 
 // Resolved and without trailing backslashes beyond the root, so that two spellings compare equal.

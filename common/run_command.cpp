@@ -1,5 +1,6 @@
 #include "common/run_command.h"
 
+#include "common/ordinal_text.h"
 #include "common/scope_guards.h"
 #include "common/trace_line.h"
 
@@ -17,13 +18,6 @@ bool ProgramFileExists(const std::wstring& path) {
     WIN32_FIND_DATAW data;
     guard::Find find(FindFirstFileW(path.c_str(), &data));
     return find && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::wstring DriveAndFolderOf(const std::wstring& path) {
-    wchar_t drive[_MAX_DRIVE] = {};
-    wchar_t dir[_MAX_DIR] = {};
-    _wsplitpath_s(path.c_str(), drive, _MAX_DRIVE, dir, _MAX_DIR, nullptr, 0, nullptr, 0);
-    return std::wstring(drive) + dir;
 }
 
 } // namespace

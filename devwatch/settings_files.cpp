@@ -50,6 +50,12 @@ TiXmlElement* Child(TiXmlNode* parent, const char* name) {
     return parent ? parent->FirstChildElement(name) : nullptr;
 }
 
+// Hidden by the Windows XP view of the headers; only a UTF-8 system code page (Windows 10 and later)
+// takes the branch that passes it.
+#ifndef WC_ERR_INVALID_CHARS
+#define WC_ERR_INVALID_CHARS 0x00000080
+#endif
+
 } // namespace
 
 // A folder with characters the code page cannot hold gets no path at all: a best-fit substitute could

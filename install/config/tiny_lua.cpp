@@ -1,5 +1,7 @@
 #include "install/config/tiny_lua.h"
 
+#include "common/ordinal_text.h"
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -150,10 +152,7 @@ int WriteConfigValue(const char* writer, const char* file, const char* key, cons
 std::wstring ModuleFolder() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
-    wchar_t drive[_MAX_DRIVE] = {};
-    wchar_t dir[_MAX_DIR] = {};
-    _wsplitpath_s(path, drive, _MAX_DRIVE, dir, _MAX_DIR, nullptr, 0, nullptr, 0);
-    return std::wstring(drive) + dir;
+    return DriveAndFolderOf(path);
 }
 
 struct BridgePaths {

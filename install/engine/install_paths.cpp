@@ -2,6 +2,7 @@
 // caller.
 #include "install/engine/install_engine.h"
 
+#include "common/ordinal_text.h"
 #include "install/app/run_state.h"
 #include "install/config/tiny_lua.h"
 #include "install/engine/file_helpers.h"
@@ -109,9 +110,8 @@ int InstallEngine::SetDstPath(std::wstring& path) {
         const std::wstring uninstallFolder = L"\\Uninstall\\";
         const bool inUninstallFolder =
             program.size() > uninstallFolder.size() &&
-            CompareStringOrdinal(program.c_str() + program.size() - uninstallFolder.size(),
-                                 static_cast<int>(uninstallFolder.size()), uninstallFolder.c_str(),
-                                 static_cast<int>(uninstallFolder.size()), TRUE) == CSTR_EQUAL;
+            OrdinalEqualNoCase(std::wstring_view(program).substr(program.size() - uninstallFolder.size()),
+                               uninstallFolder);
         m_src_path = inUninstallFolder ? program.substr(0, program.size() - (uninstallFolder.size() - 1))
                                        : std::wstring();
         if (!inUninstallFolder)

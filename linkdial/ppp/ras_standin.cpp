@@ -50,7 +50,7 @@ StandIn::StandIn(Script script) : script_(std::move(script)) {}
 
 StandIn::~StandIn() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<companion::Mutex> lock(mutex_);
         closing_ = true;
         ++dialGeneration_;
     }
@@ -61,17 +61,17 @@ StandIn::~StandIn() {
 }
 
 void StandIn::SetScript(const Script& script) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     script_ = script;
 }
 
 StandInScript StandIn::GetScript() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     return script_;
 }
 
 HConn StandIn::AddConnection(const std::wstring& entry, DWORD state) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     HConn h = reinterpret_cast<HConn>(nextHandle_++);
     Connection& c = conns_[h];
     c.entry = entry;
@@ -81,11 +81,11 @@ HConn StandIn::AddConnection(const std::wstring& entry, DWORD state) {
 }
 
 bool StandIn::DropLink() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<companion::Mutex> lock(mutex_);
     return DropLinkLocked(lock);
 }
 
-bool StandIn::DropLinkLocked(std::unique_lock<std::mutex>&) {
+bool StandIn::DropLinkLocked(std::unique_lock<companion::Mutex>&) {
     for (auto& [h, c] : conns_) {
         if (!c.hungUp && c.state == kStateConnected) {
             c.state = kStateDisconnected;
@@ -98,7 +98,7 @@ bool StandIn::DropLinkLocked(std::unique_lock<std::mutex>&) {
 }
 
 void StandIn::SetCounters(DWORD sent, DWORD received) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     for (auto& [h, c] : conns_) {
         if (!c.hungUp && c.state == kStateConnected) {
             c.sent = sent;
@@ -108,27 +108,27 @@ void StandIn::SetCounters(DWORD sent, DWORD received) {
 }
 
 void StandIn::WaitDialThread() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<companion::Mutex> lock(mutex_);
     wake_.wait_for(lock, std::chrono::seconds(10), [this] { return !dialRunning_; });
 }
 
 int StandIn::DialCount() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     return dials_;
 }
 
 std::vector<DWORD> StandIn::DialWaitRequests() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     return dialWaits_;
 }
 
 int StandIn::HangUpCount() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     return hangUps_;
 }
 
 bool StandIn::HasEntry(const std::wstring& name, Entry* out) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     auto it = entries_.find(name);
     if (it == entries_.end())
         return false;
@@ -138,14 +138,14 @@ bool StandIn::HasEntry(const std::wstring& name, Entry* out) {
 }
 
 bool StandIn::LastDialParams(DialParams* out) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     if (haveDial_ && out)
         *out = lastDial_;
     return haveDial_;
 }
 
 size_t StandIn::LiveConnections() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     return std::count_if(conns_.begin(), conns_.end(), [](const auto& kv) { return !kv.second.hungUp; });
 }
 
@@ -158,7 +158,7 @@ void StandIn::ForgetLocked(Connection& c) {
 }
 
 void StandIn::JoinDialThread() {
-    std::lock_guard<std::mutex> lock(threadMutex_);
+    std::lock_guard<companion::Mutex> lock(threadMutex_);
     if (dialThread_.joinable())
         dialThread_.join();
 }
@@ -167,7 +167,7 @@ DWORD StandIn::Dial(const wchar_t*, DialParams* params, DialFunc notifier, HConn
     if (!params || !conn || params->dwSize != sizeof(DialParams))
         return kErrorInvalidSize;
     JoinDialThread(); // the previous dial's notifier thread has nothing left to say
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<companion::Mutex> lock(mutex_);
     ++dials_;
     lastDial_ = *params;
     haveDial_ = true;
@@ -184,20 +184,20 @@ DWORD StandIn::Dial(const wchar_t*, DialParams* params, DialFunc notifier, HConn
     dialRunning_ = true;
     Script script = script_;
     lock.unlock();
-    std::lock_guard<std::mutex> threads(threadMutex_);
-    dialThread_ = std::thread(&StandIn::RunDial, this, h, notifier, script, generation);
+    std::lock_guard<companion::Mutex> threads(threadMutex_);
+    dialThread_ = companion::Thread([=] { RunDial(h, notifier, script, generation); });
     return 0;
 }
 
 bool StandIn::PauseDial(DWORD ms, unsigned generation) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<companion::Mutex> lock(mutex_);
     wake_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return generation != dialGeneration_; });
     return generation == dialGeneration_;
 }
 
 void StandIn::RunDial(HConn h, DialFunc notifier, Script script, unsigned generation) {
     auto finish = [this] {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<companion::Mutex> lock(mutex_);
         dialRunning_ = false;
         wake_.notify_all();
     };
@@ -211,7 +211,7 @@ void StandIn::RunDial(HConn h, DialFunc notifier, Script script, unsigned genera
     if (script.dialNeverEnds || !PauseDial(script.dialStepMs, generation))
         return finish();
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<companion::Mutex> lock(mutex_);
         auto it = conns_.find(h);
         if (it == conns_.end() || it->second.hungUp)
             return finish();
@@ -223,14 +223,14 @@ void StandIn::RunDial(HConn h, DialFunc notifier, Script script, unsigned genera
     else
         notifier(kDialEventMessage, kStateConnected, 0);
     if (!script.dialError && script.linkDropAfterMs && PauseDial(script.linkDropAfterMs, generation)) {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<companion::Mutex> lock(mutex_);
         DropLinkLocked(lock);
     }
     finish();
 }
 
 DWORD StandIn::HangUp(HConn h) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     ++hangUps_;
     auto it = conns_.find(h);
     if (it == conns_.end() || it->second.hungUp)
@@ -252,7 +252,7 @@ DWORD StandIn::HangUp(HConn h) {
 DWORD StandIn::GetConnectStatus(HConn h, ConnStatus* status) {
     if (!status || status->dwSize != sizeof(ConnStatus))
         return kErrorInvalidSize;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     auto it = conns_.find(h);
     if (it == conns_.end())
         return kErrorInvalidHandle;
@@ -270,7 +270,7 @@ DWORD StandIn::GetConnectStatus(HConn h, ConnStatus* status) {
 }
 
 DWORD StandIn::ConnectionNotification(HConn h, HANDLE event, DWORD flags) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     if (script_.notificationAnswer)
         return script_.notificationAnswer;
     auto it = conns_.find(h);
@@ -290,7 +290,7 @@ DWORD StandIn::ConnectionNotification(HConn h, HANDLE event, DWORD flags) {
 }
 
 DWORD StandIn::ValidateEntryName(const wchar_t*, const wchar_t* entry) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     if (script_.validateAnswer)
         return script_.validateAnswer;
     if (!entry || !*entry)
@@ -307,7 +307,7 @@ DWORD StandIn::GetEntryProperties(const wchar_t*, const wchar_t* entry, Entry* o
     }
     if (out->dwSize != sizeof(Entry))
         return kErrorInvalidSize;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     if (script_.getEntryAnswer)
         return script_.getEntryAnswer;
     if (entry && *entry) {
@@ -335,7 +335,7 @@ DWORD StandIn::GetEntryProperties(const wchar_t*, const wchar_t* entry, Entry* o
 DWORD StandIn::SetEntryProperties(const wchar_t*, const wchar_t* entry, const Entry* in, DWORD size) {
     if (!entry || !*entry || !in || size < sizeof(Entry) || in->dwSize != sizeof(Entry))
         return kErrorInvalidParameter;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     if (script_.setEntryAnswer)
         return script_.setEntryAnswer;
     entries_[entry] = *in;
@@ -345,7 +345,7 @@ DWORD StandIn::SetEntryProperties(const wchar_t*, const wchar_t* entry, const En
 DWORD StandIn::SetEntryDialParams(const wchar_t*, DialParams* params, BOOL) {
     if (!params || params->dwSize != sizeof(DialParams))
         return kErrorInvalidSize;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     if (script_.setDialParamsAnswer)
         return script_.setDialParamsAnswer;
     return entries_.count(params->szEntryName) ? 0 : kErrorCannotFindEntry;
@@ -356,7 +356,7 @@ DWORD StandIn::EnumConnections(Conn* conns, DWORD* bytes, DWORD* count) {
         return kErrorInvalidParameter;
     if (conns && conns[0].dwSize != sizeof(Conn))
         return kErrorInvalidSize;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     std::vector<std::pair<HConn, const Connection*>> live;
     for (auto& [h, c] : conns_)
         if (!c.hungUp)
@@ -390,7 +390,7 @@ DWORD StandIn::GetProjectionInfo(HConn h, DWORD projection, void* out, DWORD* si
         *size = sizeof(PppIp);
         return kErrorInvalidSize;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     auto it = conns_.find(h);
     if (it == conns_.end() || it->second.hungUp || it->second.state != kStateConnected)
         return kErrorInvalidHandle;
@@ -405,7 +405,7 @@ DWORD StandIn::GetProjectionInfo(HConn h, DWORD projection, void* out, DWORD* si
 DWORD StandIn::GetLinkStatistics(HConn h, DWORD subEntry, LinkStats* out) {
     if (!out || out->dwSize != sizeof(LinkStats) || subEntry == 0)
         return kErrorInvalidParameter;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     auto it = conns_.find(h);
     if (it == conns_.end() || it->second.hungUp || it->second.state != kStateConnected)
         return kErrorInvalidHandle;
@@ -449,7 +449,7 @@ DWORD StandIn::GetErrorString(UINT error, wchar_t* text, DWORD chars) {
 }
 
 DWORD StandIn::DialWaitLimit(DWORD requestedMs) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<companion::Mutex> lock(mutex_);
     dialWaits_.push_back(requestedMs);
     return std::min(requestedMs, script_.dialWaitMs);
 }

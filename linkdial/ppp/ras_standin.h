@@ -6,12 +6,10 @@
 
 #include "linkdial/ppp/ras_api.h"
 
-#include <condition_variable>
+#include "common/win32_threads.h"
 #include <deque>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ras {
@@ -101,12 +99,12 @@ private:
 
     void RunDial(HConn conn, DialFunc notifier, Script script, unsigned generation);
     bool PauseDial(DWORD ms, unsigned generation); // false when the dial was abandoned meanwhile
-    bool DropLinkLocked(std::unique_lock<std::mutex>& lock);
+    bool DropLinkLocked(std::unique_lock<companion::Mutex>& lock);
     void ForgetLocked(Connection& c);
     void JoinDialThread();
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    companion::Mutex mutex_;
+    companion::ConditionVariable wake_;
     Script script_;
     std::map<HConn, Connection> conns_;
     std::map<std::wstring, Entry> entries_;
@@ -119,8 +117,8 @@ private:
     int hangUps_ = 0;
     std::vector<DWORD> dialWaits_;
     bool closing_ = false;
-    std::thread dialThread_;
-    std::mutex threadMutex_;
+    companion::Thread dialThread_;
+    companion::Mutex threadMutex_;
 };
 
 } // namespace ras

@@ -1,6 +1,7 @@
 // devwatch.exe under Wine: its stand-in build over a scripted device tree named by DEVWATCH_DEVICE_SCRIPT
 // (and the shipped build, which must ignore that variable), device changes sent to its hidden window, its
 // debug output read with the capture library and the programs it started read from the stand-ins' records.
+#include "common/win32_threads.h"
 #include "devwatch/parvel_process.h"
 #include "tests/devwatch/installation_fixture.h"
 #include "tools/dbgcap/capture.h"
@@ -10,8 +11,6 @@
 #include <dbt.h>
 
 #include <algorithm>
-#include <mutex>
-#include <thread>
 
 using namespace devwatch_test;
 
@@ -33,15 +32,15 @@ public:
     explicit RunningWatcher(const Installation& inst) {
         SetEnvironmentVariableW(L"DEVWATCH_DEVICE_SCRIPT", inst.DeviceScriptPath().c_str());
         const std::wstring command = L"\"" + inst.Bin() + L"devwatch.exe\"";
-        worker_ = std::thread([this, command] {
+        worker_ = companion::Thread([this, command] {
             CaptureOptions options;
             options.timeoutMs = 60000;
             options.onLine = [this](const std::string& line) {
-                std::lock_guard<std::mutex> lock(mutex_);
+                std::lock_guard<companion::Mutex> lock(mutex_);
                 lines_.push_back(line);
             };
             CaptureResult r = CaptureDebugOutput(command, options);
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<companion::Mutex> lock(mutex_);
             result_ = r;
             done_ = true;
         });
@@ -75,13 +74,13 @@ public:
                 PostMessageW(wnd, WM_CLOSE, 0, 0);
             worker_.join();
         }
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<companion::Mutex> lock(mutex_);
         return result_;
     }
 
     // Messages so far without their "\r\nVextrion..." wrapping.
     std::vector<std::string> Messages() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<companion::Mutex> lock(mutex_);
         std::vector<std::string> out;
         for (const std::string& line : lines_) {
             std::string m = TrimLineBreaks(line);
@@ -94,18 +93,18 @@ public:
         return static_cast<size_t>(std::count(all.begin(), all.end(), message));
     }
     std::vector<std::string> RawLines() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<companion::Mutex> lock(mutex_);
         return lines_;
     }
 
 private:
     bool Done() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<companion::Mutex> lock(mutex_);
         return done_;
     }
 
-    std::thread worker_;
-    std::mutex mutex_;
+    companion::Thread worker_;
+    companion::Mutex mutex_;
     std::vector<std::string> lines_;
     CaptureResult result_;
     bool done_ = false;

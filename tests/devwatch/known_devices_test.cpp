@@ -1,8 +1,7 @@
+#include "common/win32_threads.h"
 #include "devwatch/known_devices.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using devwatch::KnownDevices;
 
@@ -11,7 +10,7 @@ namespace {
 // Whether another thread could take the mutex right now, i.e. no operation left it held.
 bool FreeForOthers(HANDLE mutex) {
     bool free = false;
-    std::thread([&] {
+    companion::Thread([&] {
         DWORD r = WaitForSingleObject(mutex, 0);
         free = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
         if (free)
@@ -45,7 +44,7 @@ TEST(KnownDevices, AddsOnceIgnoringCaseInInsertionOrder) {
 TEST(KnownDevices, MutexAbandonedByAnotherOwnerStillGuardsTheList) {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
     // A thread that dies holding the mutex, as a crashed second instance would.
-    std::thread([mutex] { WaitForSingleObject(mutex, 0); }).join();
+    companion::Thread([mutex] { WaitForSingleObject(mutex, 0); }).join();
     KnownDevices known(mutex);
     EXPECT_EQ(1, known.AddKnownDevice(L"X"));
     EXPECT_EQ(0, known.AddKnownDevice(L"X"));

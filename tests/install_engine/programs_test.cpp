@@ -2,9 +2,8 @@
 // eject program and its batch file, the programs after an install, and the stop command.
 #include "tests/install_engine/engine_fixture.h"
 
+#include "common/win32_threads.h"
 #include "install/app/run_state.h"
-
-#include <thread>
 
 using namespace enginetest;
 
@@ -174,7 +173,7 @@ TEST_F(Programs, StopCommandAlwaysEnds) {
         Configure(std::string("KillAppParams = \"") + params + "\"");
         InstallEngine engine;
         HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        std::thread worker([&] {
+        companion::Thread worker([&] {
             engine.KillApps();
             SetEvent(done);
         });

@@ -2,13 +2,12 @@
 // option bits, start on a worker, finish.
 #include "tests/install_engine/engine_fixture.h"
 
+#include "common/win32_threads.h"
 #include "install/app/run_state.h"
 #include "install/config/tiny_lua.h"
 #include "install/engine/installed_state.h"
 
 #include <shlobj.h>
-
-#include <thread>
 
 using namespace enginetest;
 
@@ -30,7 +29,7 @@ std::wstring DesktopLink() {
 
 // start on its own thread, as the wizard runs it.
 void RunOnWorker(InstallEngine& engine) {
-    std::thread worker([&engine] { engine.start(kOwner); });
+    companion::Thread worker([&engine] { engine.start(kOwner); });
     worker.join();
 }
 

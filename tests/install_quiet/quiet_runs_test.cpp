@@ -1,6 +1,7 @@
 // Whole quiet runs of the shipped programs, as a user's script or the uninstall record starts them:
 // "install.exe install:quiet" on a fresh machine and again as a cover install, then the installed
-// "Uninstall.exe Uninstall:quiet", and a quiet run that meets a recorded folder it must refuse.
+// "Uninstall.exe Uninstall:quiet", and a quiet run that meets a recorded folder it must refuse. The
+// prefix tells install.exe it runs on Windows 10, which it sees only through its manifest.
 #include "install/app/exit_codes.h"
 #include "tests/common/test_support.h"
 #include "tests/common/access_rights.h"
@@ -10,6 +11,7 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -89,6 +91,54 @@ bool ProcessRunning(const wchar_t* name) {
     return found;
 }
 
+std::wstring CommonProgramsFolder() {
+    wchar_t path[MAX_PATH] = {};
+    return ::SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_PROGRAMS, FALSE) ? path : L"";
+}
+
+// Wine's per-program Windows version (winecfg's application setting) for the test's runs of
+// install.exe; the value it had before comes back afterwards.
+class WindowsVersionForInstall {
+public:
+    explicit WindowsVersionForInstall(const wchar_t* version) {
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_,
+                              nullptr) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        wchar_t old[64] = {};
+        DWORD bytes = sizeof(old) - sizeof(wchar_t);
+        DWORD type = 0;
+        had_ = ::RegQueryValueExW(key_, L"Version", nullptr, &type, reinterpret_cast<BYTE*>(old), &bytes) ==
+                   ERROR_SUCCESS &&
+               type == REG_SZ;
+        old_ = old;
+        Set(version);
+    }
+    ~WindowsVersionForInstall() {
+        if (!key_)
+            return;
+        if (had_)
+            Set(old_.c_str());
+        else
+            ::RegDeleteValueW(key_, L"Version");
+        ::RegCloseKey(key_);
+    }
+    WindowsVersionForInstall(const WindowsVersionForInstall&) = delete;
+    WindowsVersionForInstall& operator=(const WindowsVersionForInstall&) = delete;
+    bool Applied() const { return key_ != nullptr; }
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Wine\\AppDefaults\\install.exe";
+    void Set(const wchar_t* version) {
+        ::RegSetValueExW(key_, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                         static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
+    }
+    HKEY key_ = nullptr;
+    bool had_ = false;
+    std::wstring old_;
+};
+
 std::wstring LuaString(const std::wstring& text) {
     std::wstring out = L"\"";
     for (wchar_t c : text)
@@ -156,6 +206,7 @@ protected:
     void ClearStandinLog() const { ::DeleteFileW(log_.c_str()); }
 
     testsupport::TestRecord record_{kGuid};
+    WindowsVersionForInstall windows10_{L"win10"};
     std::wstring scratch_, medium_, setup_, programs_, root_, log_;
 };
 
@@ -166,6 +217,12 @@ TEST_F(QuietRuns, InstallCoverInstallAndUninstallThroughTheInstalledLauncher) {
     CaptureResult install = Run(setup_, L"install.exe", L"install:quiet");
     EXPECT_TRUE(Contains(install.lines, "[InitInstance]DoModal: InstallFlag 1, QuietFlag 1"));
     EXPECT_EQ(0u, install.exitCode);
+    // Windows 10 is told as it is, not as Windows 8, so the Start menu gets the uninstall shortcut too.
+    ASSERT_TRUE(windows10_.Applied());
+    EXPECT_TRUE(Contains(install.lines, "m_SO_flag=0"));
+    const std::wstring startMenu = CommonProgramsFolder() + L"\\" + kProduct + L"\\";
+    EXPECT_TRUE(PathExists(startMenu + L"Parvel Mobile Suite.lnk"));
+    EXPECT_TRUE(PathExists(startMenu + L"Uninstall.lnk"));
     for (const wchar_t* file : {L"Bin\\Parvel.exe", L"Bin\\devwatch.exe", L"Uninstall\\install.exe",
                                 L"Uninstall\\Uninstall.exe", L"RunEnv\\7z\\7z.exe"})
         EXPECT_TRUE(PathExists(root_ + file)) << testsupport::Narrow(file);
@@ -204,6 +261,7 @@ TEST_F(QuietRuns, InstallCoverInstallAndUninstallThroughTheInstalledLauncher) {
         << "record " << RecordPresent() << ", folder " << PathExists(root_);
     EXPECT_FALSE(ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue, runCommand));
     EXPECT_FALSE(ProcessRunning(L"devwatch.exe"));
+    EXPECT_FALSE(PathExists(startMenu));
     EXPECT_NE(std::string::npos, StandinLog().find("ApkHelper.exe|/unregister|"));
 }
 

@@ -1,3 +1,4 @@
+#include "common/win32_threads.h"
 #include "tests/install_startup/install_run.h"
 
 #include "install/app/exit_codes.h"
@@ -5,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <thread>
 
 using namespace startup;
 using testsupport::TestRecord;
@@ -87,7 +87,7 @@ TEST_F(RunModes, SecondInstanceEndsWithCodeOneWhileTheFirstRuns) {
     CaptureResult second;
     // The first instance is held at its wizard line, mutex in hand, while the second one starts.
     CaptureResult first = RunInstall(setup_, L"", [&](const std::string&) {
-        std::thread other([&] { second = RunInstall(setup_, L"Uninstall"); });
+        companion::Thread other([&] { second = RunInstall(setup_, L"Uninstall"); });
         other.join();
     });
     ASSERT_TRUE(first.stopped);

@@ -1,16 +1,15 @@
 // The skinned message box: its answers, its widening for long lines and the lines it can show.
+#include "common/win32_threads.h"
 #include "install/ui/wizard/message_dlg.h"
 #include "tests/install_ui/ui_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace {
 
 // Shows the box on this thread; once it is up, act(box window) runs on another thread.
 INT_PTR Show(CkMessageDlg& box, const std::function<void(HWND)>& act) {
-    std::thread driver([&] {
+    companion::Thread driver([&] {
         DWORD start = ::GetTickCount();
         while (!(box.GetSafeHwnd() && ::IsWindowVisible(box.GetSafeHwnd())) &&
                ::GetTickCount() - start < 10000)

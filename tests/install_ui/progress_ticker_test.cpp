@@ -1,5 +1,6 @@
 // The progress receiver and its ticker threads, driven by a reporter thread with the engine's pacing
 // scaled down ten times (a step of 100 ms).
+#include "common/win32_threads.h"
 #include "install/res/resource.h"
 #include "install/ui/base/window.h"
 #include "install/ui/wizard/progress_ticker.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -67,7 +67,7 @@ protected:
         std::vector<int> seen;
         std::atomic<bool> done{false};
         HWND wnd = host->GetSafeHwnd();
-        std::thread worker([&] {
+        companion::Thread worker([&] {
             reporter(wnd);
             done = true;
         });

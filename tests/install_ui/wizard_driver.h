@@ -3,6 +3,7 @@
 // after the script is told to quit.
 #pragma once
 
+#include "common/win32_threads.h"
 #include "install/ui/wizard/install_dlg.h"
 #include "tests/install_ui/ui_fixture.h"
 
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace uitest {
 
@@ -153,7 +153,7 @@ inline INT_PTR RunWizard(CinstallDlg& dlg, const std::function<void(WizardDriver
     std::atomic<bool> forced{false};
     DWORD uiThread = ::GetCurrentThreadId();
     Marker marker;
-    std::thread driver([&] {
+    companion::Thread driver([&] {
         WizardDriver d(dlg, marker);
         bool shown =
             d.WaitFor([&] { return dlg.GetSafeHwnd() && ::IsWindowVisible(dlg.GetSafeHwnd()); }, 20000);

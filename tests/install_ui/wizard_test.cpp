@@ -2,6 +2,7 @@
 // licence box and the path check, Back, Enter and Escape, the language box, the radio choice and the
 // refused-path message.
 #include "common/scope_guards.h"
+#include "common/win32_threads.h"
 #include "install/app/exit_codes.h"
 #include "install/app/install_app.h"
 #include "install/config/config_gate.h"
@@ -555,7 +556,7 @@ TEST(Wizard, UnusableConfigurationIsExplainedBeforeAnyWizard) {
 
         std::wstring shown;
         const DWORD uiThread = ::GetCurrentThreadId();
-        std::thread user([&] {
+        companion::Thread user([&] {
             HWND box = nullptr;
             for (int i = 0; i < 500 && !box; ++i) {
                 ::Sleep(20);

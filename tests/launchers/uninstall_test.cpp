@@ -4,6 +4,7 @@
 #include "tests/launchers/launcher_harness.h"
 
 #include "common/scope_guards.h"
+#include "common/win32_threads.h"
 
 #include "install/app/exit_codes.h"
 
@@ -13,7 +14,6 @@
 #include <windows.h>
 
 #include <optional>
-#include <thread>
 
 using namespace harness;
 using ::testing::ElementsAre;
@@ -317,9 +317,9 @@ TEST_F(UninstallLauncher, StartsInstallFromItsOwnFolderInTempWaitingOnlyInQuietM
         ScopedEnv hold(L"LAUNCHER_TEST_INSTALL_HOLD", L"LauncherTestHandOverHold");
         ScopedEnv code(L"LAUNCHER_TEST_INSTALL_EXIT", L"7");
         guard::KernelObject release(CreateEventW(nullptr, TRUE, FALSE, L"LauncherTestHandOverHold"));
-        std::thread releaser;
+        companion::Thread releaser;
         if (quiet)
-            releaser = std::thread([&] {
+            releaser = companion::Thread([&] {
                 EXPECT_TRUE(WaitFor([&] { return !InstallRecords(folder).empty(); }));
                 SetEvent(release.get());
             });
@@ -369,7 +369,7 @@ TEST_F(UninstallLauncher, WaitsForTheInstallProgramToEndBeforeRemoving) {
     guard::KernelObject install(CreateMutexW(nullptr, TRUE, L"VKO_Install_K27R_Parvel_Mutex_1"));
     ASSERT_TRUE(install);
     std::vector<std::string> lines;
-    std::thread launcher([&] { lines = RunDelSelf(L"DelSelf;" + folder); });
+    companion::Thread launcher([&] { lines = RunDelSelf(L"DelSelf;" + folder); });
     ::Sleep(2000);
     EXPECT_TRUE(Exists(folder));
     EXPECT_THAT(Commands("/c rmdir "), IsEmpty());

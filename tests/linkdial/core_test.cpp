@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
+#include "common/win32_threads.h"
 #include "linkdial/core/core.h"
 #include "linkdial/ppp/ras_standin.h"
 
@@ -18,13 +17,13 @@ namespace {
 struct Completion {
     int type, result;
 };
-std::mutex g_mutex;
+companion::Mutex g_mutex;
 std::vector<Completion> g_completions;
 HANDLE g_completed = nullptr; // auto reset, set on every completion
 
 void Record(int type, int result) {
     {
-        std::lock_guard<std::mutex> hold(g_mutex);
+        std::lock_guard<companion::Mutex> hold(g_mutex);
         g_completions.push_back({type, result});
     }
     ::SetEvent(g_completed);
@@ -48,7 +47,7 @@ protected:
     Completion Next(DWORD timeoutMs = 10000) {
         for (;;) {
             {
-                std::lock_guard<std::mutex> hold(g_mutex);
+                std::lock_guard<companion::Mutex> hold(g_mutex);
                 if (!g_completions.empty()) {
                     Completion c = g_completions.front();
                     g_completions.erase(g_completions.begin());
@@ -176,7 +175,7 @@ TEST_F(CoreDialTest, DestroyAfterCancelWaitsForBothCompletions) {
     // The suspend path cancels before it destroys the core; the tear-down then finds both workers done.
     ASSERT_EQ(VKODC_AsynRequest(VKODC_Request_DataCancelConnect), VKODC_OK);
     EXPECT_EQ(VKODC_Destroy(), VKODC_OK);
-    std::lock_guard<std::mutex> hold(g_mutex);
+    std::lock_guard<companion::Mutex> hold(g_mutex);
     ASSERT_EQ(g_completions.size(), 2u) << "every accepted request completed before the core went";
 }
 
@@ -228,7 +227,7 @@ TEST_F(CoreTest, InitTwiceKeepsCoreAndDestroyEndsIt) {
 
 TEST_F(CoreTest, DestroyWaitsForCallsInProgress) {
     std::atomic<bool> inside{false}, left{false};
-    std::thread caller([&] {
+    companion::Thread caller([&] {
         VKODC_InFlight call;
         inside = true;
         ::Sleep(600);

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstring>
 #include <regex>
-#include <thread>
 
+#include "common/win32_threads.h"
 #include "linkdial/api/linkdial.h"
 #include "linkdial/ppp/ras_standin.h"
 
@@ -87,7 +87,7 @@ TEST(ExportStress, ConcurrentCallersNeitherDeadlockNorBreakLogLines) {
     UdpListener collector;
     std::atomic<bool> collecting{true};
     std::vector<std::string> datagrams;
-    std::thread drain([&] {
+    companion::Thread drain([&] {
         std::string d;
         for (;;) {
             if (collector.Receive(d, 200))

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <thread>
 
+#include "common/win32_threads.h"
 #include "linkdial/log/log.h"
 
 namespace {
@@ -116,14 +116,14 @@ TEST(LogChannel, LinesFromSeveralThreadsArriveWhole) {
     UdpListener collector;
     PointLogChannelAt(TEST_TEMP_DIR, collector.Port());
     const int threads = 4, perThread = 200;
-    std::vector<std::thread> workers;
+    std::vector<companion::Thread> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back([t] {
             std::string body(1500, static_cast<char>('A' + t));
             for (int i = 0; i < perThread; ++i)
                 VKO_LOGF("Stress::Run", "T%d #%d %s", t, i, body.c_str());
         });
-    for (std::thread& w : workers)
+    for (companion::Thread& w : workers)
         w.join();
     std::vector<std::string> lines = collector.Lines(500);
     VKOLog_Teardown();

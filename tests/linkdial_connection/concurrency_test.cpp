@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cctype>
-#include <thread>
 
+#include "common/win32_threads.h"
 #include "tests/linkdial_connection/linkdial_fixture.h"
 
 namespace {
@@ -70,7 +70,7 @@ TEST_F(LinkdialTest, ExportsFromManyThreadsWhileConnectionsCycle) {
         }
     };
 
-    std::vector<std::thread> threads;
+    std::vector<companion::Thread> threads;
     threads.emplace_back(cycler);
     threads.emplace_back(cycler); // two applications' threads competing for the same connection
     for (int t = 0; t < 4; ++t)
@@ -80,8 +80,8 @@ TEST_F(LinkdialTest, ExportsFromManyThreadsWhileConnectionsCycle) {
 
     // Each thread gets a bounded time to come back; a deadlock fails here instead of hanging.
     std::atomic<int> joined{0};
-    std::thread joiner([&] {
-        for (std::thread& t : threads) {
+    companion::Thread joiner([&] {
+        for (companion::Thread& t : threads) {
             t.join();
             ++joined;
         }

@@ -6,12 +6,11 @@
 #include <windows.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/win32_threads.h"
 #include "linkdial/api/linkdial.h"
 #include "linkdial/core/core.h"
 #include "linkdial/modem/modem_standin.h"
@@ -31,21 +30,21 @@ public:
         return log;
     }
     void Add(const VKOBI_DataStateInfo& info) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<companion::Mutex> lock(mutex_);
         changes_.push_back({info.ConnectState, info.Reason, info.ErrorCode, info.ErrorText});
         cv_.notify_all();
     }
     std::vector<StateChange> Snapshot() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<companion::Mutex> lock(mutex_);
         return changes_;
     }
     void Clear() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<companion::Mutex> lock(mutex_);
         changes_.clear();
     }
     // Waits until a change to state (with reason, unless -1) has arrived.
     bool WaitFor(int state, int reason = -1, DWORD ms = 5000) {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<companion::Mutex> lock(mutex_);
         return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
             for (const StateChange& c : changes_)
                 if (c.state == state && (reason < 0 || c.reason == reason))
@@ -55,8 +54,8 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
+    companion::Mutex mutex_;
+    companion::ConditionVariable cv_;
     std::vector<StateChange> changes_;
 };
 

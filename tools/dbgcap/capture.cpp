@@ -74,12 +74,13 @@ CaptureResult CaptureDebugOutput(const std::wstring& commandLine, const CaptureO
     guard::KernelObject process(pi.hProcess);
     guard::KernelObject thread(pi.hThread);
 
-    const ULONGLONG deadline = options.timeoutMs ? GetTickCount64() + options.timeoutMs : 0;
+    // GetTickCount: the tool runs on Windows XP too; the unsigned difference survives the 49-day wrap.
+    const DWORD start = GetTickCount();
     bool running = true;
     while (running) {
         DEBUG_EVENT ev = {};
         if (!WaitForDebugEvent(&ev, 100)) {
-            if (deadline && GetTickCount64() > deadline && !result.timedOut) {
+            if (options.timeoutMs && GetTickCount() - start > options.timeoutMs && !result.timedOut) {
                 result.timedOut = true;
                 TerminateProcess(process.get(), 259);
             }

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "common/win32_threads.h"
 #include "linkdial/log/log.h"
 
 namespace {
@@ -36,19 +36,19 @@ double Now() {
 template <typename Body> double OnThreads(int n, Body body) {
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
-    std::vector<std::thread> threads;
+    std::vector<companion::Thread> threads;
     for (int t = 0; t < n; ++t)
         threads.emplace_back([&, t] {
             ++ready;
             while (!go)
-                std::this_thread::yield();
+                SwitchToThread();
             body(t);
         });
     while (ready < n)
-        std::this_thread::yield();
+        SwitchToThread();
     double start = Now();
     go = true;
-    for (std::thread& t : threads)
+    for (companion::Thread& t : threads)
         t.join();
     return Now() - start;
 }
@@ -58,7 +58,7 @@ struct Receiver {
     uint16_t port = 0;
     std::atomic<bool> stop{false};
     std::atomic<long long> datagrams{0};
-    std::thread thread;
+    companion::Thread thread;
 
     Receiver() {
         socket = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -74,7 +74,7 @@ struct Receiver {
         DWORD timeout = 100;
         ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
                      sizeof(timeout));
-        thread = std::thread([this] {
+        thread = companion::Thread([this] {
             char b[2048];
             while (!stop)
                 if (::recv(socket, b, sizeof(b), 0) > 0)

@@ -443,11 +443,11 @@ def unused_images():
     s.save("3024.png")
 
 
-def icon():
-    """install.ico: 16, 32 and 48 pixel images as 32-bit DIBs (readable by every Windows version)."""
+def write_icon(path, draw):
+    """An .ico file of 16, 32 and 48 pixel images as 32-bit DIBs (readable by every Windows version)."""
     images = []
     for size in (16, 32, 48):
-        c = logo(size, None)
+        c = draw(size)
         xor = bytearray()
         for row in reversed(c.px):
             for p in row:
@@ -471,8 +471,26 @@ def icon():
         offset += len(data)
     for _, data in images:
         out += data
-    with open(os.path.join(OUT, "install.ico"), "wb") as f:
+    with open(path, "wb") as f:
         f.write(out)
+
+
+def uninstall_logo(size):
+    """The logo with a red disc and a white bar in its lower right corner."""
+    c = logo(size, None)
+    s = size / 25.0
+    c.shape(circle(18 * s, 18 * s, 6.5 * s), (255, 255, 255))
+    c.shape(circle(18 * s, 18 * s, 5.5 * s), (204, 62, 52))
+    c.shape(lambda x, y: abs(x - 18 * s) <= 3.4 * s and abs(y - 18 * s) <= 1.0 * s, (255, 255, 255))
+    return c
+
+
+def icon():
+    """install.ico, and the icons of the launchers that ship as Setup.exe and Uninstall.exe."""
+    launchers = os.path.join(OUT, "..", "..", "..", "launchers")
+    write_icon(os.path.join(OUT, "install.ico"), lambda size: logo(size, None))
+    write_icon(os.path.join(launchers, "setuplaunch", "setup.ico"), lambda size: logo(size, None))
+    write_icon(os.path.join(launchers, "uninstall", "uninstall.ico"), uninstall_logo)
 
 
 def main():

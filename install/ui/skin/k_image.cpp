@@ -6,19 +6,17 @@
 #include <objidl.h>
 
 #include <cstring>
-#include <mutex>
 
 namespace {
 
 // GDI+ is started once for the process, on first use, and left running until the process ends.
 bool StartGdiplus() {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
+    // A local static is initialised exactly once even when threads race to it.
+    static const bool started = [] {
         Gdiplus::GdiplusStartupInput input;
         ULONG_PTR token = 0;
-        started = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-    });
+        return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+    }();
     return started;
 }
 
