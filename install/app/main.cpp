@@ -1,4 +1,5 @@
 #include "install/app/install_app.h"
+#include "install/app/run_state.h"
 
 #include <windows.h>
 
@@ -8,5 +9,5 @@ CinstallApp theApp;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandTail, int) {
     theApp.InitInstance(commandTail);
-    return 0;
+    return RunExitCode;
 }

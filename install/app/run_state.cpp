@@ -2,3 +2,4 @@
 
 int InstallFlag = 1;
 int QuietFlag = 0;
+int RunExitCode = 0;

@@ -7,3 +7,5 @@
 extern int InstallFlag;
 // 1: the wizard drives itself by timer and asks nothing.
 extern int QuietFlag;
+// The process's exit code (install/app/exit_codes.h), set where the run's outcome is decided.
+extern int RunExitCode;

@@ -62,6 +62,7 @@ private:
     void startWork();
     void finishState();
     void finishAction();
+    void showFailure();
     void switchLanguage();
     void paint(HDC dc);
     void waitForThreads();
