@@ -111,10 +111,15 @@ size_t FirstCreatablePrefix(const std::wstring& path) {
     return share == std::wstring::npos ? path.size() : share + 1;
 }
 
+// A file where a folder of the path belongs is no folder: everything written below it would fail.
 bool EnsureFolder(const std::wstring& folder) {
-    if (PathFileExistsW(folder.c_str()))
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (CreateDirectoryW(folder.c_str(), nullptr))
         return true;
-    return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    const DWORD again = GetFileAttributesW(folder.c_str()); // made meanwhile by someone else
+    return again != INVALID_FILE_ATTRIBUTES && (again & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // A drive root, or a path with an empty element (a configuration value that was empty when the caller

@@ -284,8 +284,8 @@ TEST_F(FailedSteps, EachFaultEndsTheRunWithItsCodeAndLeavesNothing) {
             SetUp();
         }
         first = false;
-        const std::vector<std::wstring> before = Names(programs_);
         c.arrange();
+        const std::vector<std::wstring> before = Names(programs_);
         CaptureResult run = RunQuietInstall();
         if (held != INVALID_HANDLE_VALUE)
             ::CloseHandle(held);
@@ -295,11 +295,10 @@ TEST_F(FailedSteps, EachFaultEndsTheRunWithItsCodeAndLeavesNothing) {
         ExpectNothingInstalled();
         if (c.somethingInTheWay) {
             EXPECT_EQ("a file, not a folder", testsupport::ReadBytes(root_));
-            EXPECT_EQ(before.size() + 1, Names(programs_).size());
         } else {
             EXPECT_FALSE(PathExists(root_));
-            EXPECT_EQ(before, Names(programs_)); // what was there before stays, nothing else
         }
+        EXPECT_EQ(before, Names(programs_)); // what was there before stays, nothing else
     }
 }
 
