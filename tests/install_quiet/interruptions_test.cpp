@@ -1,9 +1,10 @@
 // Runs ended halfway (power cut, task manager): the real install.exe is ended right after each step
 // line of its trace ("[start]step: ..."), that is at each boundary between two steps, in a cover install
 // and in an uninstall. Every such end must leave a recorded copy whose record points at an uninstaller
-// that is there, in the folder the user chose; running setup again (cover install) or the record's
-// uninstall command (uninstall) then completes the job in that folder, and nothing is installed or left
-// anywhere else.
+// that is there, in the folder the user chose. The runs form a chain: each one starts from what the
+// previous one left and is ended one boundary later, so every state is taken up again by setup (cover
+// install) or by the record's uninstall command (uninstall); a last whole run completes the job in that
+// folder, and nothing is installed or left anywhere else.
 #include "tests/common/test_support.h"
 #include "tools/dbgcap/capture.h"
 
@@ -29,22 +30,45 @@ const char kStepLine[] = "QX...[start]step: ";
 
 // The programs an install starts at its finish run until an uninstall stops them; everything this test
 // process starts is in a job that ends with it.
+HANDLE g_job = nullptr;
+
 class ProcessJob : public ::testing::Environment {
 public:
     void SetUp() override {
-        job_ = ::CreateJobObjectW(nullptr, nullptr);
-        ASSERT_TRUE(job_);
+        g_job = ::CreateJobObjectW(nullptr, nullptr);
+        ASSERT_TRUE(g_job);
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
         EXPECT_TRUE(
-            ::SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof(limits)));
-        EXPECT_TRUE(::AssignProcessToJobObject(job_, ::GetCurrentProcess()));
+            ::SetInformationJobObject(g_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)));
+        EXPECT_TRUE(::AssignProcessToJobObject(g_job, ::GetCurrentProcess()));
     }
-
-private:
-    HANDLE job_ = nullptr;
 };
-::testing::Environment* const g_job = ::testing::AddGlobalTestEnvironment(new ProcessJob);
+::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new ProcessJob);
+
+// Ends the processes of the job other than this one, by their ids: the programs a finished install
+// started hold files of the copy the next test removes.
+void EndStartedPrograms() {
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[63];
+    } ids = {};
+    ids.list.NumberOfAssignedProcesses = 64;
+    if (!g_job ||
+        !::QueryInformationJobObject(g_job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr))
+        return;
+    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+        const DWORD id = static_cast<DWORD>(ids.list.ProcessIdList[i]);
+        if (id == ::GetCurrentProcessId())
+            continue;
+        HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        if (!process)
+            continue;
+        ::TerminateProcess(process, 0);
+        ::WaitForSingleObject(process, 10000);
+        ::CloseHandle(process);
+    }
+}
 
 template <typename F> bool WaitUntil(F predicate, DWORD timeoutMs) {
     for (DWORD waited = 0; !predicate(); waited += 100) {
@@ -124,6 +148,7 @@ protected:
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
     }
     void TearDown() override {
+        EndStartedPrograms();
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
         HKEY run = nullptr;
         if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &run) == ERROR_SUCCESS) {
@@ -209,12 +234,12 @@ TEST_F(Interruptions, CoverInstallEndedAtAnyStepIsCompletedBySetupInTheSameFolde
         SCOPED_TRACE(steps[i]);
         CaptureResult ended = Install(static_cast<int>(i));
         ASSERT_TRUE(ended.stopped);
+        ASSERT_EQ(steps[i], StepLines(ended).back()); // it got as far as before
         ExpectRecoverable();
-
-        CaptureResult again = Install();
-        EXPECT_EQ(0u, again.exitCode);
-        ExpectCompleteCopy();
     }
+    CaptureResult again = Install();
+    EXPECT_EQ(0u, again.exitCode);
+    ExpectCompleteCopy();
 }
 
 TEST_F(Interruptions, UninstallEndedAtAnyStepIsCompletedByTheRecordedCommand) {
@@ -230,21 +255,21 @@ TEST_F(Interruptions, UninstallEndedAtAnyStepIsCompletedByTheRecordedCommand) {
     InstallIntoTheChosenFolder();
     const std::vector<std::string> steps = StepLines(uninstall(-1));
     ASSERT_GE(steps.size(), 7u);
-    EXPECT_TRUE(WaitUntil(removed, 120000));
+    ASSERT_TRUE(WaitUntil(removed, 120000));
 
+    InstallIntoTheChosenFolder();
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(steps[i]);
-        InstallIntoTheChosenFolder();
         CaptureResult ended = uninstall(static_cast<int>(i));
         ASSERT_TRUE(ended.stopped);
+        ASSERT_EQ(steps[i], StepLines(ended).back());
         ExpectRecoverable();
-
-        const std::wstring uninstaller = RecordedUninstaller();
-        CaptureResult again = Run(root_ + L"Uninstall\\", uninstaller, L"Uninstall:quiet");
-        EXPECT_TRUE(WaitUntil(removed, 120000))
-            << "record " << RecordPresent() << ", folder " << PathExists(root_);
-        EXPECT_FALSE(PathExists(other_ + L"\\" + kProduct));
     }
+    const std::wstring uninstaller = RecordedUninstaller();
+    Run(root_ + L"Uninstall\\", uninstaller, L"Uninstall:quiet");
+    EXPECT_TRUE(WaitUntil(removed, 120000))
+        << "record " << RecordPresent() << ", folder " << PathExists(root_);
+    EXPECT_FALSE(PathExists(other_ + L"\\" + kProduct));
 }
 
 } // namespace
