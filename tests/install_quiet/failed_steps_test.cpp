@@ -5,6 +5,7 @@
 // read-only medium (the device's CD) must install a copy whose settings can be edited.
 #include "install/app/exit_codes.h"
 #include "tests/common/test_support.h"
+#include "tests/install_quiet/started_programs.h"
 #include "tools/dbgcap/capture.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kRunValue[] = L"ParvelDeviceWatch";
 
 // A successful install starts the main program and the device watcher. Everything this test process
-// starts is in a job: TearDown ends what is still running, and the job ends the rest with the process.
+// starts is in a job that ends with it; TearDown ends what runs from the scratch folder by then.
 HANDLE g_job = nullptr;
 
 class ProcessJob : public ::testing::Environment {
@@ -44,29 +45,6 @@ public:
     }
 };
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new ProcessJob);
-
-// Ends the processes of the job other than this one, by their ids.
-void EndStartedPrograms() {
-    struct {
-        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
-        ULONG_PTR more[63];
-    } ids = {};
-    ids.list.NumberOfAssignedProcesses = 64;
-    if (!g_job ||
-        !::QueryInformationJobObject(g_job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr))
-        return;
-    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
-        const DWORD id = static_cast<DWORD>(ids.list.ProcessIdList[i]);
-        if (id == ::GetCurrentProcessId())
-            continue;
-        HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-        if (!process)
-            continue;
-        ::TerminateProcess(process, 0);
-        ::WaitForSingleObject(process, 10000);
-        ::CloseHandle(process);
-    }
-}
 
 bool Contains(const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(),
@@ -174,7 +152,7 @@ protected:
         RemoveTraces();
     }
     void TearDown() override {
-        EndStartedPrograms();
+        testsupport::EndProgramsStartedFrom(scratch_);
         ::SetEnvironmentVariableW(L"STANDIN_LOG", nullptr);
         RemoveTraces();
         if (!HasFailure()) {

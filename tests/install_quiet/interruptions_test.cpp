@@ -6,6 +6,7 @@
 // install) or by the record's uninstall command (uninstall); a last whole run completes the job in that
 // folder, and nothing is installed or left anywhere else.
 #include "tests/common/test_support.h"
+#include "tests/install_quiet/started_programs.h"
 #include "tools/dbgcap/capture.h"
 
 #include <gtest/gtest.h>
@@ -45,30 +46,6 @@ public:
     }
 };
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new ProcessJob);
-
-// Ends the processes of the job other than this one, by their ids: the programs a finished install
-// started hold files of the copy the next test removes.
-void EndStartedPrograms() {
-    struct {
-        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
-        ULONG_PTR more[63];
-    } ids = {};
-    ids.list.NumberOfAssignedProcesses = 64;
-    if (!g_job ||
-        !::QueryInformationJobObject(g_job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr))
-        return;
-    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
-        const DWORD id = static_cast<DWORD>(ids.list.ProcessIdList[i]);
-        if (id == ::GetCurrentProcessId())
-            continue;
-        HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-        if (!process)
-            continue;
-        ::TerminateProcess(process, 0);
-        ::WaitForSingleObject(process, 10000);
-        ::CloseHandle(process);
-    }
-}
 
 template <typename F> bool WaitUntil(F predicate, DWORD timeoutMs) {
     for (DWORD waited = 0; !predicate(); waited += 100) {
@@ -148,7 +125,7 @@ protected:
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
     }
     void TearDown() override {
-        EndStartedPrograms();
+        testsupport::EndProgramsStartedFrom(scratch_);
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
         HKEY run = nullptr;
         if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &run) == ERROR_SUCCESS) {
@@ -189,7 +166,10 @@ protected:
     void InstallIntoTheChosenFolder() {
         DefaultFolder(chosen_);
         CaptureResult first = Install();
-        ASSERT_EQ(0u, first.exitCode);
+        std::string trace;
+        for (const std::string& line : first.lines)
+            trace += line + "\n";
+        ASSERT_EQ(0u, first.exitCode) << trace;
         ASSERT_TRUE(RecordPresent());
         DefaultFolder(other_);
     }
