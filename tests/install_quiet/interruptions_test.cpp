@@ -161,6 +161,20 @@ protected:
         return Run(setup_, setup_ + L"install.exe", L"install:quiet", stopAt);
     }
 
+    // An install whose work runs to its end but which is ended before its finish starts the installed
+    // programs (they would hold the copy that the next round removes).
+    CaptureResult InstallWithoutFinish() {
+        CaptureOptions options;
+        options.workdir = setup_;
+        options.timeoutMs = 240000;
+        options.stopAfter = [](const std::string& line) {
+            return line.rfind(std::string(kStepLine) + "done", 0) == 0;
+        };
+        CaptureResult result = CaptureDebugOutput(L"\"" + setup_ + L"install.exe\" install:quiet", options);
+        EXPECT_TRUE(result.stopped);
+        return result;
+    }
+
     // The first install goes into the chosen folder; from then on setup would propose another one, so
     // a copy that lost its record would be installed again elsewhere.
     void InstallIntoTheChosenFolder() {
@@ -250,6 +264,53 @@ TEST_F(Interruptions, UninstallEndedAtAnyStepIsCompletedByTheRecordedCommand) {
     EXPECT_TRUE(WaitUntil(removed, 120000))
         << "record " << RecordPresent() << ", folder " << PathExists(root_);
     EXPECT_FALSE(PathExists(other_ + L"\\" + kProduct));
+}
+
+// A fresh install records itself as soon as the copy has its uninstaller; before that, an ended run has
+// left at most the product folder with a part of that uninstaller, which setup run again fills in the
+// same folder. Each boundary is tried on a clean machine; setup run again completes the job after an end
+// right before the record and after one where the copy is recorded but not yet unpacked.
+TEST_F(Interruptions, FreshInstallEndedAtAnyStepLeavesARecoverableCopy) {
+    DefaultFolder(chosen_);
+    const auto clean = [&] {
+        testsupport::EndProgramsStartedFrom(scratch_);
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
+        testsupport::RemoveTree(root_);
+    };
+    const std::vector<std::string> steps = StepLines(InstallWithoutFinish());
+    ASSERT_GE(steps.size(), 10u);
+    const std::string recordStep = std::string(kStepLine) + "write_record";
+    const auto recordAt = std::find(steps.begin(), steps.end(), recordStep);
+    ASSERT_NE(steps.end(), recordAt);
+
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i]);
+        clean();
+        CaptureResult ended = Install(static_cast<int>(i));
+        ASSERT_TRUE(ended.stopped);
+        if (steps.begin() + static_cast<std::ptrdiff_t>(i) > recordAt) {
+            ExpectRecoverable();
+        } else {
+            EXPECT_FALSE(RecordPresent());
+            std::vector<std::wstring> names;
+            WIN32_FIND_DATAW data;
+            HANDLE find = ::FindFirstFileW((root_ + L"*").c_str(), &data);
+            if (find != INVALID_HANDLE_VALUE) {
+                do {
+                    if (data.cFileName[0] != L'.')
+                        names.push_back(data.cFileName);
+                } while (::FindNextFileW(find, &data));
+                ::FindClose(find);
+            }
+            EXPECT_TRUE(names.empty() || names == std::vector<std::wstring>{L"Uninstall"})
+                << testsupport::Narrow(names.empty() ? L"" : names.front()) << " and " << names.size();
+        }
+        if (steps[i] == recordStep || steps[i] == std::string(kStepLine) + "Dataw.zdata") {
+            InstallWithoutFinish();
+            ExpectCompleteCopy();
+        }
+    }
+    clean();
 }
 
 } // namespace
