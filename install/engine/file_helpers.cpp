@@ -85,10 +85,15 @@ size_t FirstCreatablePrefix(const std::wstring& path) {
     return share == std::wstring::npos ? path.size() : share + 1;
 }
 
+// A file where a folder of the path belongs is no folder: everything written below it would fail.
 bool EnsureFolder(const std::wstring& folder) {
-    if (PathFileExistsW(folder.c_str()))
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (CreateDirectoryW(folder.c_str(), nullptr))
         return true;
-    return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    const DWORD again = GetFileAttributesW(folder.c_str()); // made meanwhile by someone else
+    return again != INVALID_FILE_ATTRIBUTES && (again & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // A root (of a drive or a share, in any spelling), or a path with an empty element (a configuration
@@ -150,48 +155,66 @@ BOOL IsDirectory(const std::wstring& path) {
 namespace {
 
 // Copies a file known to exist over whatever lies at dst. One attribute read instead of a directory
-// search: a tree copy does this for every file of the payload.
-void CopyExistingFile(const std::wstring& src, const std::wstring& dst) {
-    // Deleting the destination first must never lose it when source and destination are the same file.
+// search: a tree copy does this for every file of the payload. The old dst is overwritten in place
+// rather than deleted first, so that an interrupted copy never leaves the file missing (the installed
+// launcher must keep working while a cover install replaces it).
+bool CopyExistingFile(const std::wstring& src, const std::wstring& dst) {
+    // Overwriting must never lose the file when source and destination are the same file.
     if (paths::SamePath(src, dst))
-        return;
-    if (GetFileAttributesW(dst.c_str()) != INVALID_FILE_ATTRIBUTES)
-        helpers::DeleteFile(dst);
-    CopyFileW(src.c_str(), dst.c_str(), FALSE);
+        return true;
+    const DWORD old = GetFileAttributesW(dst.c_str());
+    if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(dst.c_str(), old & ~FILE_ATTRIBUTE_READONLY);
+    if (!CopyFileW(src.c_str(), dst.c_str(), FALSE)) {
+        TraceLine(L"[CopyOneFile]%s -> %s ERROR: %d", src.c_str(), dst.c_str(), GetLastError());
+        return false;
+    }
+    // Files from a read-only medium (the device's CD) arrive read-only; the installed copy's settings
+    // and scripts are edited after the copy.
+    const DWORD copied = GetFileAttributesW(dst.c_str());
+    if (copied != INVALID_FILE_ATTRIBUTES && (copied & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(dst.c_str(), copied & ~FILE_ATTRIBUTE_READONLY);
+    return true;
 }
 
 } // namespace
 
-void CopyOneFile(const std::wstring& src, const std::wstring& dst) {
+bool CopyOneFile(const std::wstring& src, const std::wstring& dst) {
     // Nothing to copy must not cost the destination.
     if (!Exists(src))
-        return;
-    CopyExistingFile(src, dst);
+        return true;
+    return CopyExistingFile(src, dst);
 }
 
-void CopyTree(const InstallEngine& engine, const std::wstring& src, const std::wstring& dst) {
+bool CopyTree(const InstallEngine& engine, const std::wstring& src, const std::wstring& dst) {
     // A destination inside the source would be copied into itself again and again.
     if (paths::IsSameOrInside(dst, src)) {
         TraceLine(L"[CopyTree]%s lies inside %s: not copied", dst.c_str(), src.c_str());
-        return;
+        return false;
     }
-    if (!IsDirectory(dst))
-        CreatePath(dst);
+    if (!IsDirectory(dst) && !CreatePath(dst)) {
+        TraceLine(L"[CopyTree]CreatePath::%s ERROR: %d", dst.c_str(), GetLastError());
+        return false;
+    }
     const bool slash = EndsWithBackslash(src);
     WIN32_FIND_DATAW data;
     guard::Find find(FindFirstFileW((src + (slash ? L"*.*" : L"\\*.*")).c_str(), &data));
-    if (!find)
-        return;
+    if (!find) {
+        TraceLine(L"[CopyTree]FindFirstFile::%s ERROR: %d", src.c_str(), GetLastError());
+        return false;
+    }
+    bool complete = true;
     do {
         if (IsDotEntry(data.cFileName))
             continue;
         const std::wstring from = src + (slash ? L"" : L"\\") + data.cFileName;
         const std::wstring to = dst + (slash ? L"" : L"\\") + data.cFileName;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            CopyTree(engine, slash ? from + L"\\" : from, slash ? to + L"\\" : to);
+            complete = CopyTree(engine, slash ? from + L"\\" : from, slash ? to + L"\\" : to) && complete;
         else
-            CopyExistingFile(from, to);
+            complete = CopyExistingFile(from, to) && complete;
     } while (FindNextFileW(find.get(), &data));
+    return complete;
 }
 
 BOOL GrantEveryoneAccess(const std::wstring& folder) {

@@ -35,12 +35,16 @@ BOOL CreatePath(const std::wstring& folder);
 // TRUE if the path, exactly as given, names an existing folder. A trailing backslash gives FALSE.
 BOOL IsDirectory(const std::wstring& path);
 
-// Replaces dst (even a read-only one) by a copy of src. A failed copy is not reported.
-void CopyOneFile(const std::wstring& src, const std::wstring& dst);
+// Replaces dst (even a read-only one) by a copy of src; the copy is left writable, whatever the
+// source medium was. A missing src copies nothing and is no failure; false when src exists and the
+// copy failed (traced).
+bool CopyOneFile(const std::wstring& src, const std::wstring& dst);
 
 // Copies the tree src into dst (created when missing): same-named files are replaced, extra files in
-// dst stay. src and dst have the same trailing form (both with or both without a backslash).
-void CopyTree(const InstallEngine& engine, const std::wstring& src, const std::wstring& dst);
+// dst stay, copied files are left writable. src and dst have the same trailing form (both with or both
+// without a backslash). False when a folder could not be created, src could not be read or a file could
+// not be copied (each traced); the walk goes on so the trace lists every failure.
+bool CopyTree(const InstallEngine& engine, const std::wstring& src, const std::wstring& dst);
 
 // Gives Everyone full access to the folder, inherited by files and sub-folders. TRUE on success. Only
 // an existing product folder (one that ends with an "AppSubPathList" name, below a root, not a link) is

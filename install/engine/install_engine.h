@@ -17,6 +17,7 @@
 #include "install/engine/destination_rule.h"
 
 #include <string>
+#include <vector>
 
 // Progress report: mode (always 0), start %, end %, localization key of the step, owner window.
 // start = end = 100 marks the end of the work.
@@ -61,14 +62,23 @@ public:
     // CheckPath's judgement with its reason (the options page shows it under the path).
     DestinationVerdict JudgeTypedPath(const std::wstring& typed) const;
 
-    // Runs the step list of InstallFlag on the calling (worker) thread. Always 1.
+    // Runs the step list of InstallFlag on the calling (worker) thread. 1 when the work was done; 0 when
+    // a step the installation needs failed (see WorkFailed): the work stopped there, no record, Run value
+    // or shortcut was written, and a fresh install removed what it had written. The final report is
+    // (100, 100, "Install_Failed") then.
     int start(HWND owner);
+    // After start: whether a needed step failed, the localization key of what failed and the path it
+    // failed on. Written by the worker before its final report, read by the UI after it.
+    bool WorkFailed() const { return !m_failed_key.empty(); }
+    const std::wstring& FailedStepKey() const { return m_failed_key; }
+    const std::wstring& FailedPath() const { return m_failed_path; }
     // Hand-over at the end (UI thread, after start): mode 0 starts the launcher copy that removes the
     // install root; modes 1 and 2 store the language in the installed copy and start the programs
     // that run after an install. Always 1.
     int finish();
 
-    // Steps of start, in the order the sequencer calls them. Each handles and traces its own failures.
+    // Steps of start, in the order the sequencer calls them. Each handles and traces its own failures;
+    // ExtractPayload also reports them (0, with WorkFailed set), since the installation cannot go on.
     int clear_dir();
     int ExtractPayload();
     int BuildUpdateLibrary();
@@ -83,6 +93,13 @@ public:
     BOOL RemoveShortcuts();
     BOOL backup_configs();
     BOOL Change_configs();
+    // The two halves of clear_regs: the uninstall record, and the Run values with the helper program.
+    // The removal sequences take the record last, so an interrupted run stays recorded.
+    int remove_record();
+    int clear_run_entries();
+    // The uninstall record alone, as add_regs writes it; 1 when it was written. A fresh install writes
+    // it as soon as the installed copy's uninstaller is in place.
+    int write_record();
 
     std::wstring m_dst_path;
     std::wstring m_src_path;
@@ -98,13 +115,31 @@ public:
 
 private:
     void report(int from, int to, const wchar_t* key, HWND owner) const;
+    void step(const wchar_t* name) const;
+    void fail(const wchar_t* key, const std::wstring& path);
     void removeSteps(HWND owner, const int (&percent)[5]);
-    void installSteps(HWND owner, const int (&percent)[4]);
+    bool installSteps(HWND owner, const int (&percent)[4]);
+    bool copySetupFolder();
+    bool unpackArchive(const wchar_t* name);
+    int clearTree(bool keepUninstallFolder);
+    void noteFreshDestination();
+    void undoFreshInstall();
+
+    std::wstring m_failed_key;
+    std::wstring m_failed_path;
+    // What a fresh install found before it wrote anything, so that a failure removes only what this run
+    // wrote: the missing folders it creates (deepest last), and, when the product folder existed, the
+    // entries that were in it (upper-case paths relative to it).
+    std::vector<std::wstring> m_created_folders;
+    std::vector<std::wstring> m_existing_entries;
+    bool m_folder_existed = false;
+    bool m_record_written = false;
 };
 
 // The archiver calls: run base + "Uninstall\7z.exe" in its own folder and wait for it.
-void Unzip_files(const std::wstring& base, const std::wstring& archive, const std::wstring& target);
-void Zip_files(const std::wstring& base, const std::wstring& archive, const std::wstring& source);
+// Both return the archiver's exit code, -1 when it could not be started.
+int Unzip_files(const std::wstring& base, const std::wstring& archive, const std::wstring& target);
+int Zip_files(const std::wstring& base, const std::wstring& archive, const std::wstring& source);
 
 // One shell link; FALSE only when COM could not be initialised.
 BOOL CreateLink(const std::wstring& target, const std::wstring& workdir, const std::wstring& linkFile,

@@ -21,20 +21,45 @@ int RunArchiver(const wchar_t* operation, const std::wstring& base, const std::w
     return helpers::RunCommand(base + L"Uninstall\\", archiver, params, 1);
 }
 
-void UnpackArchive(const std::wstring& dst, const wchar_t* name) {
-    const std::wstring archive = dst + name;
-    Unzip_files(dst, archive, dst);
-    helpers::DeleteFile(archive);
-}
-
 } // namespace
 
-void Unzip_files(const std::wstring& base, const std::wstring& archive, const std::wstring& target) {
-    RunArchiver(L"Unzip_files", base, L" -y x \"" + archive + L"\" -o\"" + target + L"\"");
+int Unzip_files(const std::wstring& base, const std::wstring& archive, const std::wstring& target) {
+    return RunArchiver(L"Unzip_files", base, L" -y x \"" + archive + L"\" -o\"" + target + L"\"");
 }
 
-void Zip_files(const std::wstring& base, const std::wstring& archive, const std::wstring& source) {
-    RunArchiver(L"Zip_files", base, L" -y a \"" + archive + L"\" \"" + source + L"\"");
+int Zip_files(const std::wstring& base, const std::wstring& archive, const std::wstring& source) {
+    return RunArchiver(L"Zip_files", base, L" -y a \"" + archive + L"\" \"" + source + L"\"");
+}
+
+// The installed copy's "Uninstall" folder: the whole setup folder.
+bool InstallEngine::copySetupFolder() {
+    const std::wstring uninstall = m_dst_path + L"Uninstall\\";
+    step(L"CopySetupFolder");
+    if (!helpers::CreatePath(uninstall) || !helpers::CopyTree(*this, m_src_path, uninstall)) {
+        fail(L"Install_Error_CopySetup", uninstall);
+        return false;
+    }
+    return true;
+}
+
+// An archive is part of the product: a missing one, or an archiver that does not end with 0 (damaged
+// archive, full disk, a file it cannot write), stops the installation.
+bool InstallEngine::unpackArchive(const wchar_t* name) {
+    const std::wstring archive = m_dst_path + name;
+    step(name);
+    if (!FileExists(archive)) {
+        TraceLine(L"[ExtractPayload]archive missing: %s", archive.c_str());
+        fail(L"Install_Error_Unpack", archive);
+        return false;
+    }
+    const int exitCode = Unzip_files(m_dst_path, archive, m_dst_path);
+    if (exitCode != 0) {
+        TraceLine(L"[ExtractPayload]archiver ended with %d: %s", exitCode, archive.c_str());
+        fail(L"Install_Error_Unpack", archive);
+        return false;
+    }
+    helpers::DeleteFile(archive);
+    return true;
 }
 
 int InstallEngine::ExtractPayload() {
@@ -53,15 +78,27 @@ int InstallEngine::ExtractPayload() {
     if (IsSameOrInside(m_dst_path, m_src_path) || IsSameOrInside(m_dst_path, payload)) {
         TraceLine(L"[ExtractPayload]destination inside the setup medium, nothing copied: %s",
                   m_dst_path.c_str());
-        return 1;
+        fail(L"Install_Error_CopyPayload", m_dst_path);
+        return 0;
     }
-    helpers::CopyTree(*this, payload, m_dst_path);
-    helpers::CreatePath(uninstall);
-    helpers::CopyTree(*this, m_src_path, uninstall);
+    // The setup folder first: from then on the copy has an uninstaller, and a fresh install records
+    // itself at once, so that a run that ends here (power cut, task manager) leaves a recorded copy that
+    // setup covers or the uninstall command removes, never an unrecorded one.
+    if (!copySetupFolder())
+        return 0;
+    if (InstallFlag == 1) {
+        step(L"write_record");
+        m_record_written = write_record() == 1;
+    }
+    step(L"CopyPayload");
+    if (!helpers::CopyTree(*this, payload, m_dst_path)) {
+        fail(L"Install_Error_CopyPayload", m_dst_path);
+        return 0;
+    }
+    if (!unpackArchive(L"Dataw.zdata") || !unpackArchive(L"Data.zdata"))
+        return 0;
 
-    UnpackArchive(m_dst_path, L"Dataw.zdata");
-    UnpackArchive(m_dst_path, L"Data.zdata");
-
+    step(L"GrantEveryoneAccess");
     helpers::GrantEveryoneAccess(m_dst_path);
     CloseElevatedItems(m_dst_path);
 

@@ -66,27 +66,27 @@ void RunHelperProgram(const std::wstring& base, const wchar_t* paramsKey) {
         helpers::RunCommand(L"", program, ConfigValue(paramsKey), 1);
 }
 
-void WriteRecord(const std::wstring& dst) {
+bool WriteRecord(const std::wstring& dst) {
     std::wstring keyPath;
     std::wstring guid;
     GetUninstallRecordNames(keyPath, guid);
     if (!UsableRecordNames(keyPath, guid)) {
         TraceLine(L"[add_regs]no usable KEY/GUID (%s, %s): record not written", keyPath.c_str(),
                   guid.c_str());
-        return;
+        return false;
     }
     guard::RegKey parent;
     LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_WRITE, parent.out());
     if (status != ERROR_SUCCESS) {
         TraceLine(L"[add_regs]RegOpenKeyEx(%s): Error[%d]", keyPath.c_str(), static_cast<int>(status));
-        return;
+        return false;
     }
     guard::RegKey record;
     status = RegCreateKeyExW(parent.get(), guid.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                              nullptr, record.out(), nullptr);
     if (status != ERROR_SUCCESS) {
         TraceLine(L"[add_regs]RegCreateKeyEx(%s): Error[%d]", guid.c_str(), static_cast<int>(status));
-        return;
+        return false;
     }
     SetString(record.get(), L"AppVersion", ConfigValue(L"AppVersion"));
     SetString(record.get(), L"InstallLocation", dst);
@@ -100,6 +100,7 @@ void WriteRecord(const std::wstring& dst) {
     const DWORD version = kRecordVersion;
     RegSetValueExW(record.get(), L"Version", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&version),
                    sizeof(version));
+    return true;
 }
 
 void DeleteRunValues(HKEY run, const std::vector<std::wstring>& names) {
@@ -113,6 +114,10 @@ void DeleteRunValues(HKEY run, const std::vector<std::wstring>& names) {
 }
 
 } // namespace
+
+int InstallEngine::write_record() {
+    return WriteRecord(m_dst_path) ? 1 : 0;
+}
 
 int InstallEngine::add_regs() {
     WriteRecord(m_dst_path);
@@ -143,25 +148,31 @@ int InstallEngine::add_regs() {
 }
 
 int InstallEngine::clear_regs() {
+    remove_record();
+    return clear_run_entries();
+}
+
+int InstallEngine::remove_record() {
     std::wstring keyPath;
     std::wstring guid;
     GetUninstallRecordNames(keyPath, guid);
     if (!UsableRecordNames(keyPath, guid)) {
         TraceLine(L"[clear_regs]no usable KEY/GUID (%s, %s): record left", keyPath.c_str(), guid.c_str());
-    } else {
-        guard::RegKey parent;
-        const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_WRITE, parent.out());
-        if (status != ERROR_SUCCESS) {
-            TraceLine(L"[clear_regs]RegOpenKeyEx(%s): Error[%d]", keyPath.c_str(), static_cast<int>(status));
-        } else {
-            const LSTATUS deleted = RegDeleteKeyW(parent.get(), guid.c_str());
-            if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND &&
-                deleted != ERROR_PATH_NOT_FOUND)
-                TraceLine(L"[clear_regs]RegDeleteKey(%s): Error[%d]", guid.c_str(),
-                          static_cast<int>(deleted));
-        }
+        return 1;
     }
+    guard::RegKey parent;
+    const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_WRITE, parent.out());
+    if (status != ERROR_SUCCESS) {
+        TraceLine(L"[clear_regs]RegOpenKeyEx(%s): Error[%d]", keyPath.c_str(), static_cast<int>(status));
+        return 1;
+    }
+    const LSTATUS deleted = RegDeleteKeyW(parent.get(), guid.c_str());
+    if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND && deleted != ERROR_PATH_NOT_FOUND)
+        TraceLine(L"[clear_regs]RegDeleteKey(%s): Error[%d]", guid.c_str(), static_cast<int>(deleted));
+    return 1;
+}
 
+int InstallEngine::clear_run_entries() {
     guard::RegKey run;
     const LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, run.out());
     if (status != ERROR_SUCCESS) {

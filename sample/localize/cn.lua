@@ -70,3 +70,12 @@ Clean_Reister_Info = "正在删除注册信息..."
 Uninstall_Drivers = "正在卸载设备驱动程序..."
 UnInstall_Software = "正在删除软件..."
 UnInstall_Finish = "软件已卸载。"
+
+-- Failed installation
+Install_Failed = "安装失败。"
+Install_Error_CreateFolder = "无法创建安装文件夹："
+Install_Error_CopySetup = "无法将安装文件复制到："
+Install_Error_CopyPayload = "无法将产品文件复制到："
+Install_Error_Unpack = "无法解压产品归档："
+Install_Error_Removed = "安装已停止，已删除本次复制的内容。请检查磁盘剩余空间，\n并确认没有其他程序正在使用这些文件，然后重新运行安装程序。"
+Install_Error_RunAgain = "安装已停止。请检查磁盘剩余空间，并确认没有其他程序正在使用这些文件，\n然后重新运行安装程序以完成安装。"

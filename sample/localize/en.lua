@@ -70,3 +70,12 @@ Clean_Reister_Info = "Removing the registration..."
 Uninstall_Drivers = "Removing the device drivers..."
 UnInstall_Software = "Removing the software..."
 UnInstall_Finish = "The software has been removed."
+
+-- Failed installation
+Install_Failed = "The installation has failed."
+Install_Error_CreateFolder = "The installation folder could not be created:"
+Install_Error_CopySetup = "The setup files could not be copied into:"
+Install_Error_CopyPayload = "The product files could not be copied into:"
+Install_Error_Unpack = "The product archive could not be unpacked:"
+Install_Error_Removed = "Setup has stopped and removed what it had copied. Check the free disk space and\nthat no other program uses these files, then run setup again."
+Install_Error_RunAgain = "Setup has stopped. Check the free disk space and that no other program uses\nthese files, then run setup again to complete the installation."

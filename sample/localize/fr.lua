@@ -71,3 +71,12 @@ Clean_Reister_Info = "Suppression des informations d'enregistrement..."
 Uninstall_Drivers = "Suppression des pilotes de l'appareil..."
 UnInstall_Software = "Suppression du logiciel..."
 UnInstall_Finish = "Le logiciel a été supprimé."
+
+-- Failed installation
+Install_Failed = "L'installation a échoué."
+Install_Error_CreateFolder = "Le dossier d'installation n'a pas pu être créé :"
+Install_Error_CopySetup = "Les fichiers d'installation n'ont pas pu être copiés dans :"
+Install_Error_CopyPayload = "Les fichiers du produit n'ont pas pu être copiés dans :"
+Install_Error_Unpack = "L'archive du produit n'a pas pu être décompressée :"
+Install_Error_Removed = "L'installation s'est arrêtée et a supprimé ce qu'elle avait copié. Vérifiez l'espace disque libre\net qu'aucun autre programme n'utilise ces fichiers, puis relancez l'installation."
+Install_Error_RunAgain = "L'installation s'est arrêtée. Vérifiez l'espace disque libre et qu'aucun autre programme n'utilise\nces fichiers, puis relancez l'installation pour la terminer."

@@ -71,3 +71,12 @@ Clean_Reister_Info = "Kayıt bilgileri siliniyor..."
 Uninstall_Drivers = "Cihaz sürücüleri kaldırılıyor..."
 UnInstall_Software = "Yazılım kaldırılıyor..."
 UnInstall_Finish = "Yazılım kaldırıldı."
+
+-- Failed installation
+Install_Failed = "Kurulum başarısız oldu."
+Install_Error_CreateFolder = "Kurulum klasörü oluşturulamadı:"
+Install_Error_CopySetup = "Kurulum dosyaları şuraya kopyalanamadı:"
+Install_Error_CopyPayload = "Ürün dosyaları şuraya kopyalanamadı:"
+Install_Error_Unpack = "Ürün arşivi açılamadı:"
+Install_Error_Removed = "Kurulum durdu ve kopyaladıklarını kaldırdı. Boş disk alanını ve bu dosyaları başka bir\nprogramın kullanmadığını denetleyip kurulumu yeniden çalıştırın."
+Install_Error_RunAgain = "Kurulum durdu. Boş disk alanını ve bu dosyaları başka bir programın kullanmadığını\ndenetleyip kurulumu tamamlamak için yeniden çalıştırın."

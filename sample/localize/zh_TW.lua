@@ -70,3 +70,12 @@ Clean_Reister_Info = "正在移除註冊資訊..."
 Uninstall_Drivers = "正在移除裝置驅動程式..."
 UnInstall_Software = "正在移除軟體..."
 UnInstall_Finish = "軟體已解除安裝。"
+
+-- Failed installation
+Install_Failed = "安裝失敗。"
+Install_Error_CreateFolder = "無法建立安裝資料夾："
+Install_Error_CopySetup = "無法將安裝檔案複製到："
+Install_Error_CopyPayload = "無法將產品檔案複製到："
+Install_Error_Unpack = "無法解壓縮產品封存檔："
+Install_Error_Removed = "安裝已停止，已移除本次複製的內容。請檢查磁碟可用空間，\n並確認沒有其他程式正在使用這些檔案，然後重新執行安裝程式。"
+Install_Error_RunAgain = "安裝已停止。請檢查磁碟可用空間，並確認沒有其他程式正在使用這些檔案，\n然後重新執行安裝程式以完成安裝。"

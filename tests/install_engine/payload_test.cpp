@@ -3,6 +3,7 @@
 #include "tests/install_engine/engine_fixture.h"
 
 #include "install/app/run_state.h"
+#include "install/engine/installed_state.h"
 #include "tests/common/access_rights.h"
 
 using namespace enginetest;
@@ -11,21 +12,35 @@ namespace {
 
 class Payload : public EngineTest {};
 
-TEST_F(Payload, MissingArchiveStillInstallsTheRest) {
+// An archive is part of the product: without it the installation stops, and a fresh install takes back
+// everything it had written.
+TEST_F(Payload, MissingArchiveStopsAFreshInstallAndLeavesNothing) {
     DeleteFileW((data_ + L"Dataw.zdata").c_str());
     InstallEngine engine;
     const std::wstring root = InstallFresh(engine, 0);
-    EXPECT_TRUE(FileExists(root + L"Bin\\Parvel.exe"));
-    EXPECT_TRUE(FileExists(root + L"Docs\\Readme.txt"));      // from Data.zdata
-    EXPECT_FALSE(FileExists(root + L"Bin\\Skin\\theme.ini")); // would come from Dataw.zdata
-    EXPECT_FALSE(FileExists(root + L"Data.zdata"));
+    EXPECT_TRUE(engine.WorkFailed());
+    EXPECT_EQ(L"Install_Error_Unpack", engine.FailedStepKey());
+    EXPECT_EQ(root + L"Dataw.zdata", engine.FailedPath());
+    EXPECT_FALSE(FolderExists(root));
+    EXPECT_TRUE(FolderExists(programs_)); // it was there before
+    std::wstring version;
+    EXPECT_EQ(0, IsAlreadyInstalled(version));
 }
 
 // Without an archiver the library cannot be packed again; its files must not be lost on the way.
 TEST_F(Payload, LibraryStaysAFolderWhenItCannotBePacked) {
-    DeleteFileW((setup_ + L"7z.exe").c_str());
     InstallEngine engine;
     const std::wstring root = InstallFresh(engine, 0);
+    ASSERT_FALSE(engine.WorkFailed());
+    // The unpacked library as ExtractPayload leaves it, and an installed copy without its archiver.
+    DeleteFileW((root + L"Bin\\library.zip").c_str());
+    for (const wchar_t* folder :
+         {L"Bin\\library.zip", L"Bin\\library.zip\\parvel", L"module", L"module\\parvel_ext"})
+        CreateDirectoryW((root + folder).c_str(), nullptr);
+    WriteBytes(root + L"Bin\\library.zip\\parvel\\core.py", "core");
+    WriteBytes(root + L"module\\parvel_ext\\extra.py", "extra");
+    DeleteFileW((root + L"Uninstall\\7z.exe").c_str());
+    engine.BuildUpdateLibrary();
     const std::wstring library = root + L"Bin\\library.zip\\";
     EXPECT_TRUE(FileExists(library + L"parvel\\core.py"));
     EXPECT_TRUE(FileExists(library + L"parvel_ext\\extra.py"));

@@ -329,21 +329,26 @@ TEST_F(RoundTrip, UninstallThroughTheInstalledLauncher) {
     EXPECT_FALSE(FolderExists(root + L"Bin"));
     EXPECT_FALSE(FolderExists(root + L"RunEnv"));
     EXPECT_TRUE(FileExists(work + L"Uninstall.exe"));
-    EXPECT_FALSE(KeyExists(Record()));
+    // The record stays until the launcher takes over: a run ended before that is completed by the
+    // record's uninstall command, which the kept Uninstall folder still holds.
+    EXPECT_TRUE(KeyExists(Record()));
     EXPECT_FALSE(FolderExists(StartMenuFolder()));
     EXPECT_TRUE(FileExists(BackupFolder() + L"SaveSetting.ini"));
 
     // finish hands over to the launcher copy, which removes the root and then its own file.
     EXPECT_EQ(1, engine.finish());
+    EXPECT_FALSE(KeyExists(Record()));
     EXPECT_TRUE(WaitUntil([&] { return !FolderExists(root); }, 60000));
     EXPECT_TRUE(WaitUntil([&] { return !FileExists(work + L"Uninstall.exe"); }, 30000));
 }
 
 // Every step fails: no archiver, no payload, no programs, a destination below a file and a registry
-// key that cannot be opened. The reports are the same as on a good run.
+// key that cannot be opened. A removal reports its whole sequence; an install stops where the folder
+// cannot be created and reports the failure.
 struct FailingRun {
     int mode;
     std::vector<Report> reports;
+    int result = 1;
 };
 
 class EveryStepFails : public EngineTest, public ::testing::WithParamInterface<FailingRun> {};
@@ -365,7 +370,7 @@ TEST_P(EveryStepFails, ReportsTheWholeSequence) {
     engine.m_src_path = GetParam().mode == 0 ? blocker + L"\\Parvel\\" : bare;
     engine.m_dst_path = blocker + L"\\Parvel\\";
     engine.m_options = 0x37;
-    EXPECT_EQ(1, engine.start(kOwner));
+    EXPECT_EQ(GetParam().result, engine.start(kOwner));
     EXPECT_EQ(GetParam().reports, Reports());
     EXPECT_EQ(1, engine.finish());
     EXPECT_FALSE(KeyExists(L"SOFTWARE\\CompanionEngineTest"));
@@ -381,19 +386,16 @@ const std::vector<Report> kRemoval = {{0, 0, 15, L"UnInstall_Backup_Files", kOwn
 INSTANTIATE_TEST_SUITE_P(Modes, EveryStepFails,
                          ::testing::Values(FailingRun{1,
                                                       {{0, 0, 15, L"Installing_Software", kOwner},
-                                                       {0, 15, 75, L"Installing_Software", kOwner},
-                                                       {0, 75, 95, L"Install_Drivers", kOwner},
-                                                       {0, 95, 100, L"Write_Register_Info", kOwner},
-                                                       {0, 100, 100, L"Install_Finish", kOwner}}},
+                                                       {0, 100, 100, L"Install_Failed", kOwner}},
+                                                      0},
                                            FailingRun{2,
                                                       {{0, 0, 10, L"UnInstall_Backup_Files", kOwner},
                                                        {0, 10, 15, L"Clean_Reister_Info", kOwner},
                                                        {0, 15, 30, L"Uninstall_Drivers", kOwner},
                                                        {0, 30, 40, L"UnInstall_Software", kOwner},
                                                        {0, 40, 70, L"Installing_Software", kOwner},
-                                                       {0, 70, 90, L"Install_Drivers", kOwner},
-                                                       {0, 90, 100, L"Write_Register_Info", kOwner},
-                                                       {0, 100, 100, L"Install_Finish", kOwner}}},
+                                                       {0, 100, 100, L"Install_Failed", kOwner}},
+                                                      0},
                                            FailingRun{3, kRemoval}, FailingRun{0, kRemoval},
                                            FailingRun{7, {}}),
                          [](const ::testing::TestParamInfo<FailingRun>& info) {

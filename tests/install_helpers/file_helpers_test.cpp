@@ -105,6 +105,8 @@ TEST_F(FileHelpers, CreatePathCreatesEveryLevel) {
     EXPECT_TRUE(helpers::CreatePath(At(L"x\\y"))); // already there
     MakeFiles({L"file"});
     EXPECT_FALSE(helpers::CreatePath(At(L"file\\below")));
+    EXPECT_FALSE(helpers::CreatePath(At(L"file"))); // a file in the way is no folder
+    EXPECT_FALSE(helpers::CreatePath(At(L"file\\")));
     EXPECT_FALSE(helpers::CreatePath(L""));
 
     // A drive that does not exist.
@@ -157,6 +159,33 @@ TEST_F(FileHelpers, CopyingNeverLosesTheDestination) {
     // Into its own sub-folder: refused instead of copying itself without end.
     helpers::CopyTree(engine_, At(L"tree"), At(L"tree\\copy"));
     EXPECT_FALSE(PathExists(At(L"tree\\copy")));
+}
+
+// Files from a read-only medium arrive writable; a copy that fails (a source another program holds
+// without sharing) is reported.
+TEST_F(FileHelpers, CopiesAreWritableAndFailuresReported) {
+    MakeFiles({L"cd\\a.txt", L"cd\\sub\\b.txt", L"old\\a.txt"}, "data");
+    for (const wchar_t* file : {L"cd\\a.txt", L"cd\\sub\\b.txt", L"old\\a.txt"})
+        SetFileAttributesW(At(file).c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(helpers::CopyTree(engine_, At(L"cd"), At(L"copy")));
+    EXPECT_TRUE(helpers::CopyOneFile(At(L"cd\\a.txt"), At(L"old\\a.txt"))); // over a read-only file
+    for (const wchar_t* file : {L"copy\\a.txt", L"copy\\sub\\b.txt", L"old\\a.txt"}) {
+        EXPECT_FALSE(GetFileAttributesW(At(file).c_str()) & FILE_ATTRIBUTE_READONLY)
+            << testsupport::Narrow(file);
+        EXPECT_TRUE(testsupport::WriteBytes(At(file), "edited")) << testsupport::Narrow(file);
+    }
+    EXPECT_TRUE(helpers::CopyOneFile(At(L"missing.txt"), At(L"nothing.txt"))); // nothing to copy
+
+    HANDLE held =
+        CreateFileW(At(L"cd\\sub\\b.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_FALSE(helpers::CopyTree(engine_, At(L"cd"), At(L"second")));
+    EXPECT_TRUE(PathExists(At(L"second\\a.txt"))); // the rest is still copied
+    EXPECT_FALSE(helpers::CopyOneFile(At(L"cd\\sub\\b.txt"), At(L"third.txt")));
+    CloseHandle(held);
+    EXPECT_FALSE(helpers::CopyTree(engine_, At(L"absent"), At(L"fourth")));
+    for (const wchar_t* file : {L"cd\\a.txt", L"cd\\sub\\b.txt"})
+        SetFileAttributesW(At(file).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 namespace {

@@ -5,14 +5,17 @@
 #include "common/win32_threads.h"
 #include "install/app/exit_codes.h"
 #include "install/app/install_app.h"
+#include "install/app/run_state.h"
 #include "install/config/config_gate.h"
 #include "install/engine/destination_rule.h"
+#include "install/engine/installed_state.h"
 #include "install/res/resource.h"
 #include "install/ui/base/ui_text.h"
 #include "install/ui/controls/adv_combo_box.h"
 #include "install/ui/controls/drop_list_box.h"
 #include "install/ui/wizard/message_dlg.h"
 #include "install/ui/wizard/option_dlg.h"
+#include "install/ui/wizard/setup_dlg.h"
 #include "install/ui/wizard/step_dlg.h"
 #include "install/ui/wizard/welcome_dlg.h"
 #include "tests/install_ui/wizard_driver.h"
@@ -786,4 +789,53 @@ TEST(Wizard, TheFolderPickerIsTitledInTheUsersLanguage) {
         });
     }
     SetCurrentLanguageForTesting(L"en");
+}
+
+// A step the installation needs fails (here: an archive is missing from the medium). The wizard tells
+// the user what failed, in the language's words, does not claim an installation, starts nothing at
+// Finish, and the run ends with the work-failed code; the fresh install has taken back its files.
+TEST(Wizard, FailedWorkIsReportedAndNothingIsInstalled) {
+    testsupport::TestRecord cleanup(kGuid);
+    std::wstring medium = Dest(L"failmedium");
+    testsupport::RemoveTree(medium);
+    testsupport::CopyFolder(std::wstring(TEST_BINARY_DIR) + L"\\medium", medium);
+    ::DeleteFileW((medium + L"\\data\\Dataw.zdata").c_str());
+    SetProgramFolderForTesting(medium + L"\\setup\\");
+    InstallFlag = 1;
+    QuietFlag = 0;
+    ResetRunResultForTesting();
+    LoadLanguages();
+    SetCurrentLanguageForTesting(L"en");
+    std::wstring target = Dest(L"failed");
+    testsupport::RemoveTree(target);
+    const std::wstring root = target + L"\\Parvel Mobile Suite\\";
+    CinstallDlg dlg;
+    INT_PTR r = RunWizard(dlg, [&](WizardDriver& d) {
+        d.Click(IDC_NEXT_BUTTON);
+        ::SendMessageW(d.Item(IDC_PATH_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
+        d.Click(IDC_NEXT_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_SETUP);
+        HWND box = nullptr;
+        ASSERT_TRUE(d.WaitFor([&] { return (box = d.MessageBoxWindow()) != nullptr; }, 180000));
+        auto* message = dynamic_cast<CkMessageDlg*>(CWindowBase::FromHandle(box));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->Message(), uitest::Text(L"Install_Error_Unpack") + L"\n" + root +
+                                          L"Dataw.zdata\n" + uitest::Text(L"Install_Error_Removed"));
+        EXPECT_FALSE(uitest::Text(L"Install_Error_Unpack").empty());
+        EXPECT_EQ(d.Page(), PAGE_FINISH);
+        EXPECT_EQ(d.Dlg().ProgressPage()->StatusText(), uitest::Text(L"Install_Failed"));
+        EXPECT_NE(d.Dlg().ProgressPage()->StatusText(), uitest::Text(L"Install_Finish"));
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(d.WaitFor([&] { return d.MessageBoxWindow() == nullptr; }, 10000));
+        EXPECT_EQ(d.Key(IDC_NEXT_BUTTON), L"Finish");
+        d.ClickLater(IDC_NEXT_BUTTON);
+    });
+    EndOwnChildren();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(RunResult(), kExitWorkFailed);
+    EXPECT_FALSE(dlg.Engine().m_options & kOptLaunchAfterInstall);
+    EXPECT_FALSE(testsupport::PathExists(root));
+    std::wstring version;
+    EXPECT_EQ(0, IsAlreadyInstalled(version));
+    ResetRunResultForTesting();
 }

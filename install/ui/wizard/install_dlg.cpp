@@ -40,6 +40,22 @@ void WaitPumping(HANDLE thread, DWORD timeoutMs) {
     }
 }
 
+const wchar_t* EnglishFailureText(const std::wstring& key) {
+    static const struct {
+        const wchar_t* key;
+        const wchar_t* text;
+    } kTexts[] = {
+        {L"Install_Error_CreateFolder", L"The installation folder could not be created:"},
+        {L"Install_Error_CopySetup", L"The setup files could not be copied into:"},
+        {L"Install_Error_CopyPayload", L"The product files could not be copied into:"},
+        {L"Install_Error_Unpack", L"The product archive could not be unpacked:"},
+    };
+    for (const auto& entry : kTexts)
+        if (key == entry.key)
+            return entry.text;
+    return L"The installation has failed:";
+}
+
 } // namespace
 
 std::wstring DestinationReasonText(DestinationVerdict verdict) {
@@ -410,6 +426,14 @@ void CinstallDlg::finishState() {
     m_page = PAGE_FINISH;
     setStep();
     m_next.SetKey(L"Finish");
+    if (m_engine.WorkFailed()) {
+        SetRunResult(kExitWorkFailed);
+        TraceLine(L"[finishState]the work failed: %s %s", m_engine.FailedStepKey().c_str(),
+                  m_engine.FailedPath().c_str());
+        // Shown from the message queue: this handler runs inside the ticker's SendMessage.
+        if (!QuietFlag)
+            ::PostMessageW(m_hWnd, WM_WORK_FAILED, 0, 0);
+    }
     if (QuietFlag) {
         for (HWND w : {m_close.GetSafeHwnd(), m_back.GetSafeHwnd(), m_next.GetSafeHwnd()})
             ::EnableWindow(w, FALSE);
@@ -433,10 +457,28 @@ void CinstallDlg::finishAction() {
         ::CloseHandle(m_worker);
         m_worker = nullptr;
     }
-    if (InstallFlag == 1 || InstallFlag == 2)
-        m_engine.m_options |= kOptLaunchAfterInstall;
-    m_engine.finish();
+    // After a failure there is no installed copy to store the language in or to start programs from.
+    if (!m_engine.WorkFailed()) {
+        if (InstallFlag == 1 || InstallFlag == 2)
+            m_engine.m_options |= kOptLaunchAfterInstall;
+        m_engine.finish();
+    }
     EndDialog(0);
+}
+
+void CinstallDlg::showFailure() {
+    const std::wstring& key = m_engine.FailedStepKey();
+    std::wstring message = LangTextOr(key, EnglishFailureText(key)) + L"\n" + m_engine.FailedPath() + L"\n";
+    if (InstallFlag == 1)
+        message +=
+            LangTextOr(L"Install_Error_Removed",
+                       L"Setup has stopped and removed what it had copied. Check the free disk space and\n"
+                       L"that no other program uses these files, then run setup again.");
+    else
+        message += LangTextOr(L"Install_Error_RunAgain",
+                              L"Setup has stopped. Check the free disk space and that no other program uses\n"
+                              L"these files, then run setup again to complete the installation.");
+    CkMessageDlg::ShowMessage(message, m_hWnd);
 }
 
 void CinstallDlg::switchLanguage() {
@@ -523,6 +565,9 @@ LRESULT CinstallDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* han
         return 1;
     case WM_PATH_CHANGED:
         return pathRecheck();
+    case WM_WORK_FAILED:
+        showFailure();
+        return 0;
     case WM_DESTROY:
         ::KillTimer(m_hWnd, IDT_QUIET_STEP);
         *handled = false;

@@ -67,6 +67,7 @@ private:
     void startWork();
     void finishState();
     void finishAction();
+    void showFailure();
     void switchLanguage();
     void paint(HDC dc);
     void waitForThreads();

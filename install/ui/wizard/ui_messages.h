@@ -9,6 +9,7 @@ enum : UINT {
     WM_SET_STEP = WM_USER + 10,       // wizard -> step indicator: wParam page, lParam step value
     WM_SETUP_FINISHED = WM_USER + 11, // progress ticker -> wizard (sent): the work has finished
     WM_PATH_CHANGED = WM_USER + 12,   // options page -> wizard: the destination text changed
+    WM_WORK_FAILED = WM_USER + 13,    // wizard -> itself (posted): tell the user what stopped the work
 };
 
 enum { PAGE_WELCOME = 1, PAGE_OPTIONS = 2, PAGE_SETUP = 3, PAGE_FINISH = 4 };

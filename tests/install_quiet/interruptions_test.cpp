@@ -1,0 +1,316 @@
+// Runs ended halfway (power cut, task manager): the real install.exe is ended right after each step
+// line of its trace ("[start]step: ..."), that is at each boundary between two steps, in a cover install
+// and in an uninstall. Every such end must leave a recorded copy whose record points at an uninstaller
+// that is there, in the folder the user chose. The runs form a chain: each one starts from what the
+// previous one left and is ended one boundary later, so every state is taken up again by setup (cover
+// install) or by the record's uninstall command (uninstall); a last whole run completes the job in that
+// folder, and nothing is installed or left anywhere else.
+#include "tests/common/test_support.h"
+#include "tests/install_quiet/started_programs.h"
+#include "tools/dbgcap/capture.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <algorithm>
+
+using testsupport::Join;
+using testsupport::PathExists;
+
+namespace {
+
+const wchar_t kGuid[] = L"{5B1E7C3A-8F24-4D6B-9A0E-3C7F21D84B69}"; // the sample product's record
+const wchar_t kProduct[] = L"Parvel Mobile Suite";
+const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kRunValue[] = L"ParvelDeviceWatch";
+const wchar_t kUninstallMarker[] = L" $InstallShield Installation Information$";
+const char kStepLine[] = "QX...[start]step: ";
+
+// The programs an install starts at its finish run until an uninstall stops them; everything this test
+// process starts is in a job that ends with it.
+HANDLE g_job = nullptr;
+
+class ProcessJob : public ::testing::Environment {
+public:
+    void SetUp() override {
+        g_job = ::CreateJobObjectW(nullptr, nullptr);
+        ASSERT_TRUE(g_job);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        EXPECT_TRUE(
+            ::SetInformationJobObject(g_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)));
+        EXPECT_TRUE(::AssignProcessToJobObject(g_job, ::GetCurrentProcess()));
+    }
+};
+::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new ProcessJob);
+
+template <typename F> bool WaitUntil(F predicate, DWORD timeoutMs) {
+    for (DWORD waited = 0; !predicate(); waited += 100) {
+        if (waited >= timeoutMs)
+            return false;
+        ::Sleep(100);
+    }
+    return true;
+}
+
+std::wstring RecordKey() {
+    return std::wstring(testsupport::kUninstallKey) + L"\\" + kGuid;
+}
+
+bool ReadString(HKEY root, const std::wstring& key, const wchar_t* name, std::wstring& value) {
+    wchar_t data[1024] = {};
+    DWORD bytes = sizeof(data) - sizeof(wchar_t);
+    if (::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &bytes) != ERROR_SUCCESS)
+        return false;
+    value = data;
+    return true;
+}
+
+bool RecordPresent() {
+    std::wstring version;
+    return ReadString(HKEY_LOCAL_MACHINE, RecordKey(), L"AppVersion", version);
+}
+
+// The program the record's uninstall command starts, without the marker text and quotes.
+std::wstring RecordedUninstaller() {
+    std::wstring command;
+    if (!ReadString(HKEY_LOCAL_MACHINE, RecordKey(), L"UninstallString", command))
+        return L"";
+    const size_t marker = command.find(kUninstallMarker);
+    if (marker != std::wstring::npos)
+        command.resize(marker);
+    if (command.size() >= 2 && command.front() == L'"' && command.back() == L'"')
+        command = command.substr(1, command.size() - 2);
+    return command;
+}
+
+std::wstring StartMenuLink() {
+    wchar_t path[MAX_PATH] = {};
+    ::SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_PROGRAMS, FALSE);
+    return std::wstring(path) + L"\\" + kProduct + L"\\" + kProduct + L".lnk";
+}
+
+std::wstring LuaString(const std::wstring& text) {
+    std::wstring out = L"\"";
+    for (wchar_t c : text)
+        out += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+    return out + L"\"";
+}
+
+std::vector<std::string> StepLines(const CaptureResult& run) {
+    std::vector<std::string> steps;
+    for (const std::string& line : run.lines)
+        if (line.rfind(kStepLine, 0) == 0)
+            steps.push_back(TrimLineBreaks(line));
+    return steps;
+}
+
+class Interruptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch_ = Join(TEST_TEMP_DIR, L"interrupted");
+        testsupport::RemoveTree(scratch_);
+        ::CreateDirectoryW(scratch_.c_str(), nullptr);
+        medium_ = Join(scratch_, L"medium");
+        testsupport::CopyFolder(std::wstring(TEST_BINARY_DIR) + L"\\medium", medium_);
+        setup_ = medium_ + L"\\setup\\";
+        chosen_ = Join(scratch_, L"Chosen");
+        other_ = Join(scratch_, L"Default");
+        ::CreateDirectoryW(chosen_.c_str(), nullptr);
+        ::CreateDirectoryW(other_.c_str(), nullptr);
+        root_ = chosen_ + L"\\" + kProduct + L"\\";
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
+    }
+    void TearDown() override {
+        testsupport::EndProgramsStartedFrom(scratch_);
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
+        HKEY run = nullptr;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &run) == ERROR_SUCCESS) {
+            ::RegDeleteValueW(run, kRunValue);
+            ::RegCloseKey(run);
+        }
+    }
+
+    void DefaultFolder(const std::wstring& folder) {
+        testsupport::SetScriptLine(setup_ + L"configs\\configs.lua", "DefaultInstallDir",
+                                   "DefaultInstallDir = " + testsupport::Narrow(LuaString(folder)));
+    }
+
+    // Runs a program under the capture; stopAt >= 0 ends it right after its stopAt-th step line.
+    CaptureResult Run(const std::wstring& workdir, const std::wstring& program, const wchar_t* tail,
+                      int stopAt = -1) {
+        CaptureOptions options;
+        options.workdir = workdir;
+        options.timeoutMs = 240000;
+        int seen = 0;
+        if (stopAt >= 0)
+            options.stopAfter = [&seen, stopAt](const std::string& line) {
+                return line.rfind(kStepLine, 0) == 0 && seen++ == stopAt;
+            };
+        CaptureResult result = CaptureDebugOutput(L"\"" + program + L"\" " + tail, options);
+        EXPECT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(stopAt >= 0, result.stopped);
+        return result;
+    }
+
+    CaptureResult Install(int stopAt = -1) {
+        return Run(setup_, setup_ + L"install.exe", L"install:quiet", stopAt);
+    }
+
+    // An install whose work runs to its end but which is ended before its finish starts the installed
+    // programs (they would hold the copy that the next round removes).
+    CaptureResult InstallWithoutFinish() {
+        CaptureOptions options;
+        options.workdir = setup_;
+        options.timeoutMs = 240000;
+        options.stopAfter = [](const std::string& line) {
+            return line.rfind(std::string(kStepLine) + "done", 0) == 0;
+        };
+        CaptureResult result = CaptureDebugOutput(L"\"" + setup_ + L"install.exe\" install:quiet", options);
+        EXPECT_TRUE(result.stopped);
+        return result;
+    }
+
+    // The first install goes into the chosen folder; from then on setup would propose another one, so
+    // a copy that lost its record would be installed again elsewhere.
+    void InstallIntoTheChosenFolder() {
+        DefaultFolder(chosen_);
+        CaptureResult first = Install();
+        std::string trace;
+        for (const std::string& line : first.lines)
+            trace += line + "\n";
+        ASSERT_EQ(0u, first.exitCode) << trace;
+        ASSERT_TRUE(RecordPresent());
+        DefaultFolder(other_);
+    }
+
+    // What an ended run must leave: a record of the chosen folder whose uninstaller is there.
+    void ExpectRecoverable() {
+        std::wstring location;
+        EXPECT_TRUE(ReadString(HKEY_LOCAL_MACHINE, RecordKey(), L"InstallLocation", location));
+        EXPECT_EQ(root_, location);
+        const std::wstring uninstaller = RecordedUninstaller();
+        EXPECT_EQ(root_ + L"Uninstall\\Uninstall.exe", uninstaller);
+        EXPECT_TRUE(PathExists(uninstaller));
+        EXPECT_TRUE(PathExists(root_ + L"Uninstall\\install.exe"));
+        EXPECT_FALSE(PathExists(other_ + L"\\" + kProduct));
+    }
+
+    void ExpectCompleteCopy() {
+        for (const wchar_t* file : {L"Bin\\Parvel.exe", L"Bin\\devwatch.exe", L"Bin\\library.zip",
+                                    L"Bin\\Skin\\theme.ini", L"Docs\\Readme.txt", L"Uninstall\\install.exe",
+                                    L"Uninstall\\Uninstall.exe", L"RunEnv\\7z\\7z.exe"})
+            EXPECT_TRUE(PathExists(root_ + file)) << testsupport::Narrow(file);
+        EXPECT_FALSE(PathExists(root_ + L"Data.zdata"));
+        std::wstring location, run;
+        EXPECT_TRUE(ReadString(HKEY_LOCAL_MACHINE, RecordKey(), L"InstallLocation", location));
+        EXPECT_EQ(root_, location);
+        EXPECT_TRUE(ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue, run));
+        EXPECT_TRUE(PathExists(StartMenuLink()));
+        EXPECT_FALSE(PathExists(other_ + L"\\" + kProduct));
+    }
+
+    std::wstring scratch_, medium_, setup_, chosen_, other_, root_;
+};
+
+TEST_F(Interruptions, CoverInstallEndedAtAnyStepIsCompletedBySetupInTheSameFolder) {
+    InstallIntoTheChosenFolder();
+    // One whole cover install names the step boundaries.
+    const std::vector<std::string> steps = StepLines(Install());
+    ASSERT_GE(steps.size(), 15u);
+    ExpectCompleteCopy();
+
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i]);
+        CaptureResult ended = Install(static_cast<int>(i));
+        ASSERT_TRUE(ended.stopped);
+        ASSERT_EQ(steps[i], StepLines(ended).back()); // it got as far as before
+        ExpectRecoverable();
+    }
+    CaptureResult again = Install();
+    EXPECT_EQ(0u, again.exitCode);
+    ExpectCompleteCopy();
+}
+
+TEST_F(Interruptions, UninstallEndedAtAnyStepIsCompletedByTheRecordedCommand) {
+    // install.exe in uninstall mode as the installed launcher starts it: from the copy's Uninstall
+    // folder, in the temporary folder.
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const auto uninstall = [&](int stopAt) {
+        return Run(temp, root_ + L"Uninstall\\install.exe", L"Uninstall:quiet", stopAt);
+    };
+    const auto removed = [&] { return !RecordPresent() && !PathExists(root_); };
+
+    InstallIntoTheChosenFolder();
+    const std::vector<std::string> steps = StepLines(uninstall(-1));
+    ASSERT_GE(steps.size(), 7u);
+    ASSERT_TRUE(WaitUntil(removed, 120000));
+
+    InstallIntoTheChosenFolder();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i]);
+        CaptureResult ended = uninstall(static_cast<int>(i));
+        ASSERT_TRUE(ended.stopped);
+        ASSERT_EQ(steps[i], StepLines(ended).back());
+        ExpectRecoverable();
+    }
+    const std::wstring uninstaller = RecordedUninstaller();
+    Run(root_ + L"Uninstall\\", uninstaller, L"Uninstall:quiet");
+    EXPECT_TRUE(WaitUntil(removed, 120000))
+        << "record " << RecordPresent() << ", folder " << PathExists(root_);
+    EXPECT_FALSE(PathExists(other_ + L"\\" + kProduct));
+}
+
+// A fresh install records itself as soon as the copy has its uninstaller; before that, an ended run has
+// left at most the product folder with a part of that uninstaller, which setup run again fills in the
+// same folder. Each boundary is tried on a clean machine; setup run again completes the job after an end
+// right before the record and after one where the copy is recorded but not yet unpacked.
+TEST_F(Interruptions, FreshInstallEndedAtAnyStepLeavesARecoverableCopy) {
+    DefaultFolder(chosen_);
+    const auto clean = [&] {
+        testsupport::EndProgramsStartedFrom(scratch_);
+        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
+        testsupport::RemoveTree(root_);
+    };
+    const std::vector<std::string> steps = StepLines(InstallWithoutFinish());
+    ASSERT_GE(steps.size(), 10u);
+    const std::string recordStep = std::string(kStepLine) + "write_record";
+    const auto recordAt = std::find(steps.begin(), steps.end(), recordStep);
+    ASSERT_NE(steps.end(), recordAt);
+
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i]);
+        clean();
+        CaptureResult ended = Install(static_cast<int>(i));
+        ASSERT_TRUE(ended.stopped);
+        if (steps.begin() + static_cast<std::ptrdiff_t>(i) > recordAt) {
+            ExpectRecoverable();
+        } else {
+            EXPECT_FALSE(RecordPresent());
+            std::vector<std::wstring> names;
+            WIN32_FIND_DATAW data;
+            HANDLE find = ::FindFirstFileW((root_ + L"*").c_str(), &data);
+            if (find != INVALID_HANDLE_VALUE) {
+                do {
+                    if (data.cFileName[0] != L'.')
+                        names.push_back(data.cFileName);
+                } while (::FindNextFileW(find, &data));
+                ::FindClose(find);
+            }
+            EXPECT_TRUE(names.empty() || names == std::vector<std::wstring>{L"Uninstall"})
+                << testsupport::Narrow(names.empty() ? L"" : names.front()) << " and " << names.size();
+        }
+        if (steps[i] == recordStep || steps[i] == std::string(kStepLine) + "Dataw.zdata") {
+            InstallWithoutFinish();
+            ExpectCompleteCopy();
+        }
+    }
+    clean();
+}
+
+} // namespace
