@@ -1,6 +1,6 @@
-// productcheck PRODUCT_DIR [PAYLOAD_ROOT...]: the checks of a product folder (laid out like sample/) that
-// need install.exe's own code: the configuration gate, the script bridge with its limits, the list
-// splitter and the destination rule. Every problem is one UTF-8 line on standard output,
+// productcheck PRODUCT_DIR [PAYLOAD_ROOT[=SHOWN_AS]...]: the checks of a product folder (laid out like
+// sample/) that need install.exe's own code: the configuration gate, the script bridge with its limits, the
+// list splitter and the destination rule. Every problem is one UTF-8 line on standard output,
 //   <file>:<line>: error: <message>     or     <file>:<line>: warning: <message>
 // with <file> relative to the product folder ("/" separated) and ":<line>" left out when no line
 // applies. The payload roots are the folders whose contents make up the installed copy (the plain data
@@ -187,8 +187,16 @@ std::string WithoutPlace(const std::string& message) {
 
 class Checker {
 public:
-    Checker(std::wstring product, std::vector<std::wstring> payloadRoots)
-        : product_(std::move(product)), roots_(std::move(payloadRoots)) {
+    // A payload root given as "FOLDER=NAME" is reported under NAME (a staged folder stands for the
+    // product's own).
+    Checker(std::wstring product, const std::vector<std::wstring>& payloadRoots)
+        : product_(std::move(product)) {
+        for (const std::wstring& root : payloadRoots) {
+            const size_t eq = root.find(L'=');
+            roots_.push_back(root.substr(0, eq));
+            if (eq != std::wstring::npos)
+                rootNames_.emplace_back(root.substr(0, eq), root.substr(eq + 1));
+        }
         if (!product_.empty() && product_.back() != L'\\')
             product_ += L'\\';
         configScript_ = product_ + L"configs\\configs.lua";
@@ -213,6 +221,9 @@ public:
 private:
     // Product-relative name for the report.
     std::wstring Shown(const std::wstring& path) const {
+        for (const auto& named : rootNames_)
+            if (_wcsicmp(path.c_str(), named.first.c_str()) == 0)
+                return named.second;
         if (path.size() > product_.size() && _wcsnicmp(path.c_str(), product_.c_str(), product_.size()) == 0)
             return Slashed(path.substr(product_.size()));
         return Slashed(path);
@@ -380,17 +391,18 @@ private:
         for (const std::wstring& root : roots_) {
             std::vector<std::wstring> files;
             ListFiles(root, L"", files);
+            const std::wstring shownRoot = Shown(root);
             for (const std::wstring& relative : files) {
                 if (!reported.insert(relative).second)
                     continue;
                 const size_t length = folder.size() + 1 + relative.size();
                 if (length >= MAX_PATH)
-                    Error(Slashed(relative), 0,
+                    Error(shownRoot + L"/" + Slashed(relative), 0,
                           L"installed as \"" + folder + L"\\" + relative + L"\": " + std::to_wstring(length) +
                               L" characters, the install steps handle at most " +
                               std::to_wstring(MAX_PATH - 1));
                 else if (relative.size() > longestSafe)
-                    Warning(Slashed(relative), 0,
+                    Warning(shownRoot + L"/" + Slashed(relative), 0,
                             L"path of " + std::to_wstring(relative.size()) +
                                 L" characters: too long for an install folder of " +
                                 std::to_wstring(kMaxDestinationChars) + L" characters, which the " +
@@ -514,6 +526,7 @@ private:
 
     std::wstring product_;
     std::vector<std::wstring> roots_;
+    std::vector<std::pair<std::wstring, std::wstring>> rootNames_;
     std::wstring configScript_;
     std::map<std::string, std::string> values_;
     Report report_;
@@ -523,7 +536,7 @@ private:
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: productcheck PRODUCT_DIR [PAYLOAD_ROOT...]\n");
+        std::fprintf(stderr, "usage: productcheck PRODUCT_DIR [PAYLOAD_ROOT[=SHOWN_AS]...]\n");
         return 2;
     }
     std::vector<std::wstring> roots;
