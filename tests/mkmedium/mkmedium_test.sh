@@ -4,6 +4,7 @@ set -uo pipefail
 src=$1 build=$2 standin=$3 devwatch=$4
 mkmedium=$src/tools/mkmedium
 tmp=$build/testtmp/mkmedium_test
+[ -d "$tmp" ] && chmod -R u+w "$tmp"
 rm -rf "$tmp" && mkdir -p "$tmp"
 target=$(basename "$build") # x86_64 or i686: the tree's own programs go on the medium
 
@@ -131,11 +132,67 @@ skin_goes_into_install_exe() {
         expect "the build's install.exe unchanged" not grep -q MKMEDIUM-SKIN-MARKER "$build/bin/install.exe"
 }
 
+# The image's files served to Wine as a CD-ROM drive D: (files read-only, as the device presents them),
+# in a prefix of this test's own without a drive for the Linux root: a quiet install from D:, then the
+# installed uninstall launcher. Nothing on the medium may change.
+install_and_uninstall_from_the_image() {
+    local cd=$tmp/cd prefix=$tmp/prefix before after status installed record failed=0
+    rm -rf "$cd" "$prefix" && mkdir -p "$cd" "$prefix"
+    xorriso -no_rc -joliet on -indev "$tmp/out/sample.iso" -osirrox on -extract / "$cd" >/dev/null 2>&1 ||
+        { echo "the image could not be read"; return 1; }
+    chmod -R a-w "$cd"
+    before=$(cd "$cd" && find . -type f -exec md5sum {} + | sort)
+    (
+        export WINEPREFIX=$prefix WINEDEBUG=-all
+        export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+        wine=/usr/lib/wine/wine64 server=/usr/lib/wine/wineserver64
+        [ "$target" = i686 ] && wine=/usr/lib/wine/wine
+        /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+        $server -w </dev/null >/dev/null 2>&1
+        rm -f "$prefix/dosdevices/z:"
+        ln -s "$cd" "$prefix/dosdevices/d:"
+        /usr/lib/wine/wine64 reg add 'HKLM\Software\Wine\Drives' /v d: /d cdrom /f </dev/null >/dev/null 2>&1
+        /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            </dev/null >/dev/null 2>&1
+        # A quiet run still makes its (hidden) windows: no display needed with the null driver.
+        /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+        $server -w </dev/null >/dev/null 2>&1
+        $server -p </dev/null >/dev/null 2>&1
+        /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
+        installed="$prefix/drive_c/Program Files/Parvel Mobile Suite"
+        record='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\{5B1E7C3A-8F24-4D6B-9A0E-3C7F21D84B69}'
+        (cd "$cd/setup" && timeout 300 $wine 'D:\setup\install.exe' install:quiet </dev/null >"$tmp/cd-install.log" 2>&1)
+        status=$?
+        echo "install.exe install:quiet from D: ended with exit code $status"
+        [ $status = 0 ] || failed=1
+        [ -f "$installed/Bin/Parvel.exe" ] && [ -f "$installed/Uninstall/Uninstall.exe" ] ||
+            { echo "no installed copy in C:\\Program Files\\Parvel Mobile Suite"; failed=1; }
+        /usr/lib/wine/wine64 reg query "$record" </dev/null 2>/dev/null | grep -q DisplayName ||
+            { echo "no uninstall record"; failed=1; }
+        if [ -d "$installed/Uninstall" ]; then
+            (cd "$installed/Uninstall" && timeout 300 $wine '.\Uninstall.exe' Uninstall:quiet </dev/null \
+                >"$tmp/cd-uninstall.log" 2>&1)
+            echo "Uninstall.exe Uninstall:quiet ended with exit code $?"
+            for _ in $(seq 120); do [ -e "$installed" ] || break; sleep 1; done
+            [ ! -e "$installed" ] || { echo "the installed copy is still there after the uninstall"; failed=1; }
+            /usr/lib/wine/wine64 reg query "$record" </dev/null 2>/dev/null | grep -q DisplayName &&
+                { echo "the uninstall record is still there"; failed=1; }
+        fi
+        $server -k </dev/null >/dev/null 2>&1
+        exit $failed
+    ) || failed=1
+    after=$(cd "$cd" && find . -type f -exec md5sum {} + | sort)
+    [ "$before" = "$after" ] || { echo "the medium's files changed"; failed=1; }
+    chmod -R u+w "$cd"
+    return $failed
+}
+
 run sample_passes_the_check sample_passes_the_check
 run broken_products_give_their_message_and_line broken_products_give_their_message_and_line
 run image_lists_the_expected_files image_lists_the_expected_files
 run same_input_gives_the_same_image same_input_gives_the_same_image
 run skin_goes_into_install_exe skin_goes_into_install_exe
+run install_and_uninstall_from_the_image install_and_uninstall_from_the_image
 
 echo "[==========] $((passed + failed)) tests ran."
 if [ $failed = 0 ]; then
