@@ -62,6 +62,7 @@ broken_cases=(
     "wrong-size skin image|mkdir -p skin && cp $src/install/res/skin/3002.png skin/3001.png|^skin/3001\.png: error: [0-9]+x[0-9]+ pixels, the wizard expects"
     "skin image that is no PNG|mkdir -p skin && echo text >skin/3001.png|^skin/3001\.png: error: not a valid PNG image"
     "damaged archive|rm -rf payload/Data && head -c 40 /dev/urandom >payload/data/Data.zdata|^payload/data/Data\.zdata: error: the archive does not test clean"
+    "autorun starting a program the medium lacks|printf '[autorun]\\r\\nopen=setup\\\\Start.exe\\r\\n' >autorun.inf|^autorun\.inf:2: error: open= starts \"setup/Start\.exe\", which is not on the medium"
     "installed path too long|mkdir -p payload/data/Bin/$(printf 'a%.0s' $(seq 120)) && touch payload/data/Bin/$(printf 'a%.0s' $(seq 120))/$(printf 'b%.0s' $(seq 120)).txt|^payload/data/Bin/a+/b+\.txt: error: installed as .*characters, the install steps handle at most 259"
 )
 
