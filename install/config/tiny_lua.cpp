@@ -115,6 +115,8 @@ struct SetterCall {
 int CallSetterProtected(lua_State* L) {
     auto* call = static_cast<SetterCall*>(lua_touserdata(L, 1));
     lua_getglobal(L, "setconfigsvalue");
+    if (!lua_isfunction(L, -1))
+        return luaL_error(L, "the script defines no function setconfigsvalue");
     lua_pushstring(L, call->file);
     lua_pushstring(L, call->key);
     lua_pushstring(L, call->value);

@@ -58,7 +58,7 @@ broken_cases=(
     "language script missing a key|sed -i '/^OK = /d' localize/fr.lua|^localize/fr\.lua: error: OK: missing"
     "language script missing a language name|sed -i '/^tr = /d' localize/ru.lua|^localize/ru\.lua: error: tr: the name of language \"tr\" is missing"
     "language script syntax error|printf 'Cancel = \"x\" ..\\n' >>localize/en.lua|^localize/en\.lua:[0-9]+: error: .*unexpected symbol"
-    "writer without setconfigsvalue|sed -i 's/setconfigsvalue/setconfigvalue_renamed/g' scripts/setconfigvalue.lua|^scripts/setconfigvalue\.lua: error: .*nil value"
+    "writer without setconfigsvalue|sed -i 's/setconfigsvalue/setconfigvalue_renamed/g' scripts/setconfigvalue.lua|^scripts/setconfigvalue\.lua: error: the script defines no function setconfigsvalue"
     "wrong-size skin image|mkdir -p skin && cp $src/install/res/skin/3002.png skin/3001.png|^skin/3001\.png: error: [0-9]+x[0-9]+ pixels, the wizard expects"
     "skin image that is no PNG|mkdir -p skin && echo text >skin/3001.png|^skin/3001\.png: error: not a valid PNG image"
     "damaged archive|rm -rf payload/Data && head -c 40 /dev/urandom >payload/data/Data.zdata|^payload/data/Data\.zdata: error: the archive does not test clean"
