@@ -107,7 +107,7 @@ wine_runs_32bit() {
     if [ ! -f "$probe" ]; then
         mkdir -p "$(dirname "$probe")"
         if ! echo 'int main(void) { return 42; }' |
-            i686-w64-mingw32-gcc-posix -x c - -static -o "$probe" 2>/dev/null; then
+            i686-w64-mingw32-gcc-win32 -x c - -static -o "$probe" 2>/dev/null; then
             echo "the i686 compiler could not build the probe program"
             return 1
         fi

@@ -117,6 +117,8 @@ struct SetterCall {
 int CallSetterProtected(lua_State* L) {
     auto* call = static_cast<SetterCall*>(lua_touserdata(L, 1));
     lua_getglobal(L, "setconfigsvalue");
+    if (!lua_isfunction(L, -1))
+        return luaL_error(L, "the script defines no function setconfigsvalue");
     lua_pushstring(L, call->file);
     lua_pushstring(L, call->key);
     lua_pushstring(L, call->value);
@@ -128,14 +130,17 @@ int CallSetterProtected(lua_State* L) {
 // raised an error (missing, or it could not store the value).
 enum LuaWriteStatus { kLuaWriteOk = 0, kLuaWriteNoState = 1, kLuaWriterFailed = 3, kLuaSetterFailed = 6 };
 
-int WriteConfigValue(const char* writer, const char* file, const char* key, const char* value) {
+// `error` receives the interpreter's message when the writer script or the setter failed.
+int RunConfigWriter(const char* writer, const char* file, const char* key, const char* value,
+                    std::string& error) {
     StateLimits limits;
     StatePtr L = NewState(limits, kWriteInstructionBudget);
     if (!L)
         return kLuaWriteNoState;
     luaL_openlibs(L.get());
     if (!LoadAndRun(L.get(), writer)) {
-        printf("LUA_CALL_SCRIPT_FAIL");
+        const char* message = lua_tostring(L.get(), -1);
+        error = message ? message : "(no message)";
         return kLuaWriterFailed;
     }
     SetterCall call{key, value, file};
@@ -143,10 +148,20 @@ int WriteConfigValue(const char* writer, const char* file, const char* key, cons
     lua_pushlightuserdata(L.get(), &call);
     if (lua_pcall(L.get(), 1, 0, 0) != LUA_OK) {
         const char* message = lua_tostring(L.get(), -1);
-        printf("error is %s.\n", message ? message : "(no message)");
+        error = message ? message : "(no message)";
         return kLuaSetterFailed;
     }
     return kLuaWriteOk;
+}
+
+int WriteConfigValue(const char* writer, const char* file, const char* key, const char* value) {
+    std::string error;
+    const int status = RunConfigWriter(writer, file, key, value, error);
+    if (status == kLuaWriterFailed)
+        printf("LUA_CALL_SCRIPT_FAIL");
+    else if (status == kLuaSetterFailed)
+        printf("error is %s.\n", error.c_str());
+    return status;
 }
 
 std::wstring ModuleFolder() {
@@ -323,4 +338,14 @@ void SetProgramFolderForTesting(const std::wstring& folder) {
     if (withSlash.empty() || withSlash.back() != L'\\')
         withSlash += L'\\';
     Paths() = BridgePaths(withSlash);
+}
+
+bool CheckConfigWriter(const std::wstring& writerScript, const std::wstring& file, const std::string& key,
+                       const std::string& value, std::string& error) {
+    error.clear();
+    const int status = RunConfigWriter(PathToAnsi(writerScript).c_str(), PathToAnsi(file).c_str(),
+                                       key.c_str(), value.c_str(), error);
+    if (status == kLuaWriteNoState)
+        error = "no interpreter state";
+    return status == kLuaWriteOk;
 }

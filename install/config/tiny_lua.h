@@ -46,6 +46,12 @@ int GetConfigs(std::wstring& out, const std::wstring& key);
 // script loaded and ran.
 BOOL SaveConfigValue(const std::wstring& key, const std::wstring& value, const std::wstring& file);
 
+// One call of setconfigsvalue(file, key, value) of the writer script `writerScript` (wide paths), as
+// SaveConfigValue makes it. False with the interpreter's message in `error` when the script could not
+// be loaded or run or the setter raised an error. For the product checker.
+bool CheckConfigWriter(const std::wstring& writerScript, const std::wstring& file, const std::string& key,
+                       const std::string& value, std::string& error);
+
 // Comma lists: empty elements between delimiters are kept, a trailing delimiter adds no element, an
 // empty text gives none, nothing is trimmed. With dropDelimiter FALSE each element keeps its delimiter.
 void SplitString(std::wstring text, wchar_t delimiter, std::vector<std::wstring>& out, BOOL dropDelimiter);
