@@ -47,5 +47,6 @@ if(import_count EQUAL 0)
 endif()
 if(offenders)
     list(JOIN offenders ", " text)
-    message(FATAL_ERROR "check_imports: ${FILE} imports functions Windows XP lacks: ${text}")
+    # Indented lines are printed as they are: the offenders stay on one line whatever the path's length.
+    message(FATAL_ERROR "check_imports: imports that Windows XP lacks\n  ${text}\n  in ${FILE}")
 endif()
