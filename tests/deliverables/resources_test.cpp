@@ -49,7 +49,7 @@ const ProgramCase kPrograms[] = {
     {L"setuplaunch.exe", "requireAdministrator"},
     {L"devwatch.exe", "asInvoker"},
     {L"dbgcap.exe", "asInvoker"},
-    {L"linkclient.exe", "asInvoker"},
+    {L"..\\standin\\linkclient.exe", "asInvoker"}, // built beside the stand-in library only
     {L"logcollector.exe", "asInvoker"},
 };
 

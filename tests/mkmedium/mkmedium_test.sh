@@ -168,7 +168,7 @@ install_and_uninstall_from_the_image() {
         [ $status = 0 ] || failed=1
         [ -f "$installed/Bin/Parvel.exe" ] && [ -f "$installed/Uninstall/Uninstall.exe" ] ||
             { echo "no installed copy in C:\\Program Files\\Parvel Mobile Suite"; failed=1; }
-        /usr/lib/wine/wine64 reg query "$record" </dev/null 2>/dev/null | grep -q DisplayName ||
+        "$wine" reg query "$record" </dev/null 2>/dev/null | grep -q DisplayName ||
             { echo "no uninstall record"; failed=1; }
         if [ -d "$installed/Uninstall" ]; then
             (cd "$installed/Uninstall" && timeout 300 $wine '.\Uninstall.exe' Uninstall:quiet </dev/null \
@@ -176,7 +176,7 @@ install_and_uninstall_from_the_image() {
             echo "Uninstall.exe Uninstall:quiet ended with exit code $?"
             for _ in $(seq 120); do [ -e "$installed" ] || break; sleep 1; done
             [ ! -e "$installed" ] || { echo "the installed copy is still there after the uninstall"; failed=1; }
-            /usr/lib/wine/wine64 reg query "$record" </dev/null 2>/dev/null | grep -q DisplayName &&
+            "$wine" reg query "$record" </dev/null 2>/dev/null | grep -q DisplayName &&
                 { echo "the uninstall record is still there"; failed=1; }
         fi
         $server -k </dev/null >/dev/null 2>&1
