@@ -45,16 +45,12 @@ std::wstring IniValue(const std::wstring& file, const wchar_t* section, const wc
     return value;
 }
 
-class FailedSteps : public ::testing::Test {
+class FailedSteps : public MediumFixture {
 protected:
     void SetUp() override {
-        const ScratchMedium copy = CopyMedium(L"faults");
-        scratch_ = copy.scratch;
-        medium_ = copy.medium;
-        setup_ = copy.setup;
+        CopyMediumInto(L"faults");
         data_ = medium_ + L"\\data\\";
-        programs_ = Join(scratch_, L"Programs");
-        ::CreateDirectoryW(programs_.c_str(), nullptr);
+        programs_ = NewFolder(L"Programs");
         testsupport::WriteBytes(Join(programs_, L"someone else's.txt"), "was here before");
         root_ = programs_ + L"\\" + kProduct;
         InstallInto(programs_);
@@ -89,7 +85,7 @@ protected:
         ::DeleteFileW(DesktopLink().c_str());
     }
 
-    std::wstring scratch_, medium_, setup_, data_, programs_, root_, log_;
+    std::wstring data_, programs_, root_, log_;
 };
 
 TEST_F(FailedSteps, EachFaultEndsTheRunWithItsCodeAndLeavesNothing) {

@@ -54,17 +54,12 @@ std::vector<std::string> StepLines(const CaptureResult& run) {
     return steps;
 }
 
-class Interruptions : public ::testing::Test {
+class Interruptions : public MediumFixture {
 protected:
     void SetUp() override {
-        const ScratchMedium copy = CopyMedium(L"interrupted");
-        scratch_ = copy.scratch;
-        medium_ = copy.medium;
-        setup_ = copy.setup;
-        chosen_ = Join(scratch_, L"Chosen");
-        other_ = Join(scratch_, L"Default");
-        ::CreateDirectoryW(chosen_.c_str(), nullptr);
-        ::CreateDirectoryW(other_.c_str(), nullptr);
+        CopyMediumInto(L"interrupted");
+        chosen_ = NewFolder(L"Chosen");
+        other_ = NewFolder(L"Default");
         root_ = chosen_ + L"\\" + kProduct + L"\\";
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
     }
@@ -141,7 +136,7 @@ protected:
         EXPECT_FALSE(PathExists(other_ + L"\\" + kProduct));
     }
 
-    std::wstring scratch_, medium_, setup_, chosen_, other_, root_;
+    std::wstring chosen_, other_, root_;
 };
 
 TEST_F(Interruptions, CoverInstallEndedAtAnyStepIsCompletedBySetupInTheSameFolder) {

@@ -66,6 +66,25 @@ inline ScratchMedium CopyMedium(const wchar_t* name) {
     return copy;
 }
 
+// Base of the fixtures whose tests each start from a fresh copy of the medium.
+class MediumFixture : public ::testing::Test {
+protected:
+    void CopyMediumInto(const wchar_t* name) {
+        const ScratchMedium copy = CopyMedium(name);
+        scratch_ = copy.scratch;
+        medium_ = copy.medium;
+        setup_ = copy.setup;
+    }
+    // A new folder in the scratch folder.
+    std::wstring NewFolder(const wchar_t* name) const {
+        const std::wstring folder = Join(scratch_, name);
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+        return folder;
+    }
+
+    std::wstring scratch_, medium_, setup_;
+};
+
 // `text` as a Lua string literal.
 inline std::string LuaString(const std::wstring& text) {
     std::string out = "\"";

@@ -100,15 +100,11 @@ void ExpectClosedToStandardUsers(const std::wstring& root) {
     }
 }
 
-class QuietRuns : public ::testing::Test {
+class QuietRuns : public MediumFixture {
 protected:
     void SetUp() override {
-        const ScratchMedium copy = CopyMedium(L"quiet");
-        scratch_ = copy.scratch;
-        medium_ = copy.medium;
-        setup_ = copy.setup;
-        programs_ = Join(scratch_, L"Programs");
-        ::CreateDirectoryW(programs_.c_str(), nullptr);
+        CopyMediumInto(L"quiet");
+        programs_ = NewFolder(L"Programs");
         root_ = programs_ + L"\\" + kProduct + L"\\";
         // The default destination of a quiet install, moved into the scratch folder.
         SetDefaultInstallDir(setup_, programs_);
@@ -125,7 +121,7 @@ protected:
 
     testsupport::TestRecord record_{kGuid};
     WindowsVersionForInstall windows10_{L"win10"};
-    std::wstring scratch_, medium_, setup_, programs_, root_, log_;
+    std::wstring programs_, root_, log_;
 };
 
 } // namespace
