@@ -13,6 +13,54 @@ struct _LANGUAGE_ITEM_T {
     int subLangId = 0;
 };
 
+// The texts and style values every language script provides (besides one name per language present); the
+// product checker demands them of a product's scripts.
+inline constexpr const char* kLanguageScriptKeys[] = {"Font",
+                                                      "NextSetp",
+                                                      "Install_Back",
+                                                      "Cancel",
+                                                      "Install_Quit",
+                                                      "Finish",
+                                                      "OK",
+                                                      "Install_Dir_Invalid",
+                                                      "Install_Dir_NotEnough",
+                                                      "Install_Dir_Empty",
+                                                      "Install_Dir_NotFull",
+                                                      "Install_Dir_BadName",
+                                                      "Install_Dir_BadChar",
+                                                      "Install_Dir_TooLong",
+                                                      "Install_Dir_InSetup",
+                                                      "Install_Dir_NoSpace",
+                                                      "Install_Dir_NoDrive",
+                                                      "Config_Error",
+                                                      "Welcome_Label",
+                                                      "OptionIcon_Label",
+                                                      "Install_Label",
+                                                      "UnInstall_Label",
+                                                      "Finish_Label",
+                                                      "Software_Install_Description",
+                                                      "Software_Install_Description1",
+                                                      "License",
+                                                      "Licences_Tip",
+                                                      "Software_Already_Install",
+                                                      "CoverInstall_Label",
+                                                      "UnInstall_Menu",
+                                                      "InstallOption_SelectDirLabel",
+                                                      "InstallOption_CreateDeskShortCut",
+                                                      "InstallOption_CreateStartMenuShortcut",
+                                                      "Is_Uninstall_Driver",
+                                                      "IS_Sure_Backup_Files",
+                                                      "Please_Plug_Device",
+                                                      "Installing_Software",
+                                                      "UnInstall_Software",
+                                                      "Install_Drivers",
+                                                      "Uninstall_Drivers",
+                                                      "Write_Register_Info",
+                                                      "Clean_Reister_Info",
+                                                      "UnInstall_Backup_Files",
+                                                      "Install_Finish",
+                                                      "UnInstall_Finish"};
+
 // The languages found in .\localize at start-up, in the language box's order.
 const std::list<_LANGUAGE_ITEM_T>& LanguageList();
 // Current language code and script.

@@ -323,6 +323,18 @@ void SplitString(std::wstring text, wchar_t delimiter, std::vector<std::wstring>
         out.push_back(text);
 }
 
+std::wstring ConfigValue(const std::wstring& key) {
+    std::wstring value;
+    GetConfigs(value, key);
+    return value;
+}
+
+std::vector<std::wstring> ConfigList(const std::wstring& key) {
+    std::vector<std::wstring> items;
+    SplitString(ConfigValue(key), L',', items, TRUE);
+    return items;
+}
+
 const std::wstring& ProgramFolder() {
     return Paths().programFolder;
 }

@@ -42,6 +42,11 @@ void ReadGlobalStrings(const char* file, const std::vector<std::string>& names, 
 // any failure, in which case `out` is left unchanged.
 int GetConfigs(std::wstring& out, const std::wstring& key);
 
+// The value of configuration key `key`, empty when it has none or cannot be read; a comma-list value
+// split into its elements (as SplitString does).
+std::wstring ConfigValue(const std::wstring& key);
+std::vector<std::wstring> ConfigList(const std::wstring& key);
+
 // Calls setconfigsvalue(file, key, value) of .\scripts\setconfigvalue.lua. TRUE when the writer
 // script loaded and ran.
 BOOL SaveConfigValue(const std::wstring& key, const std::wstring& value, const std::wstring& file);

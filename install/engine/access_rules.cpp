@@ -17,18 +17,6 @@ namespace {
 // What Everyone keeps on a folder that holds closed items: it may look into it, nothing more.
 constexpr ACCESS_MASK kLookInto = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
 
-std::wstring ConfigValue(const wchar_t* key) {
-    std::wstring value;
-    GetConfigs(value, key);
-    return value;
-}
-
-std::vector<std::wstring> ConfigList(const wchar_t* key) {
-    std::vector<std::wstring> items;
-    SplitString(ConfigValue(key), L',', items, TRUE);
-    return items;
-}
-
 bool SameName(const std::wstring& a, const std::wstring& b) {
     return _wcsicmp(a.c_str(), b.c_str()) == 0;
 }
@@ -124,6 +112,16 @@ bool IsDeny(const ACE_HEADER* ace) {
     return ace->AceType == ACCESS_DENIED_ACE_TYPE || ace->AceType == ACCESS_DENIED_OBJECT_ACE_TYPE;
 }
 
+// The DACL of a file or folder; it points into the security descriptor that `descriptor` takes.
+DWORD ReadDacl(const std::wstring& path, guard::LocalMem& descriptor, PACL& dacl) {
+    dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    const DWORD status = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                               nullptr, nullptr, &dacl, nullptr, &sd);
+    descriptor.reset(sd);
+    return status;
+}
+
 // Takes Everyone's grant from a folder that holds closed items: Everyone may still look into it, but
 // no longer add, delete or rename what it holds (a closed program could be swapped through its folder,
 // or get a library planted beside it), and nothing of Everyone's reaches below any more. An entry of
@@ -133,11 +131,9 @@ DWORD TakeEveryonesGrant(const std::wstring& folder) {
     BYTE everyone[SECURITY_MAX_SID_SIZE];
     if (!WellKnownSid(WinWorldSid, everyone))
         return GetLastError();
+    guard::LocalMem descriptor;
     PACL old = nullptr; // points into the descriptor
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    const DWORD status = GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                               nullptr, nullptr, &old, nullptr, &sd);
-    guard::LocalMem descriptor(sd);
+    const DWORD status = ReadDacl(folder, descriptor, old);
     if (status != ERROR_SUCCESS)
         return status;
     if (!old)
@@ -216,11 +212,9 @@ DWORD OpenToEveryone(const std::wstring& path) {
     BYTE everyone[SECURITY_MAX_SID_SIZE];
     if (!WellKnownSid(WinWorldSid, everyone))
         return GetLastError();
+    guard::LocalMem descriptor;
     PACL old = nullptr; // points into the descriptor
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    DWORD status = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                         nullptr, &old, nullptr, &sd);
-    guard::LocalMem descriptor(sd);
+    DWORD status = ReadDacl(path, descriptor, old);
     if (status != ERROR_SUCCESS)
         return status;
     EXPLICIT_ACCESSW access = {};

@@ -16,18 +16,6 @@ namespace {
 
 const wchar_t kMakerDriverPackage[] = L"VKO Datacard Drivers.exe";
 
-std::wstring ConfigValue(const wchar_t* key) {
-    std::wstring value;
-    GetConfigs(value, key);
-    return value;
-}
-
-std::vector<std::wstring> ConfigList(const std::wstring& key) {
-    std::vector<std::wstring> items;
-    SplitString(ConfigValue(key.c_str()), L',', items, TRUE);
-    return items;
-}
-
 bool Exists(const std::wstring& path) {
     WIN32_FIND_DATAW data;
     guard::Find find(FindFirstFileW(path.c_str(), &data));

@@ -45,12 +45,6 @@ bool FreeMiBFor(const std::wstring& path, unsigned long long& mib) {
     return true;
 }
 
-std::wstring ConfigValue(const wchar_t* key) {
-    std::wstring value;
-    GetConfigs(value, key);
-    return value;
-}
-
 // "AppSubPath" + "\" (empty when the configuration has none, so nothing is appended).
 std::wstring SubFolderWithBackslash() {
     const std::wstring sub = ConfigValue(L"AppSubPath");
@@ -68,6 +62,24 @@ std::wstring ProductFolderOfTyped(const std::wstring& typed) {
     if (!sub.empty() && !EndsWith(path, L"\\" + sub))
         path += sub;
     return path;
+}
+
+// The product sub-folder names a destination may end in: the configured one for a fresh install, every
+// listed one when a recorded copy is covered or removed.
+std::vector<std::wstring> DestinationSubPaths() {
+    if (InstallFlag != 1)
+        return ProductSubPaths();
+    std::vector<std::wstring> names;
+    const std::wstring sub = ConfigValue(L"AppSubPath");
+    if (IsUsableSubPath(sub))
+        names.push_back(sub);
+    return names;
+}
+
+// The setup folder and the payload beside it are copied into the destination: a destination inside
+// them would receive copies of itself without end.
+bool InsideSetup(const std::wstring& folder, const std::wstring& setupFolder) {
+    return IsSameOrInside(folder, setupFolder) || IsSameOrInside(folder, setupFolder + L"..\\data\\");
 }
 
 DestinationVerdict SpaceVerdict(const wchar_t* operation, const std::wstring& folder) {
@@ -134,19 +146,8 @@ int InstallEngine::SetDstPath(std::wstring& path) {
     TraceLine(L"[SetDstPath]m_src_path = %s\n", m_src_path.c_str());
     TraceLine(L"[SetDstPath]m_dst_path = %s\n", m_dst_path.c_str());
 
-    std::vector<std::wstring> names;
-    if (InstallFlag == 1) {
-        const std::wstring sub = ConfigValue(L"AppSubPath");
-        if (IsUsableSubPath(sub))
-            names.push_back(sub);
-    } else {
-        names = ProductSubPaths();
-    }
-    m_refusal = JudgeDestination(m_dst_path, names);
-    // The setup folder and the payload are copied into the destination: a destination inside them
-    // would receive copies of itself without end.
-    if (m_refusal == DestinationVerdict::Accepted &&
-        (IsSameOrInside(m_dst_path, m_src_path) || IsSameOrInside(m_dst_path, m_src_path + L"..\\data\\")))
+    m_refusal = JudgeDestination(m_dst_path, DestinationSubPaths());
+    if (m_refusal == DestinationVerdict::Accepted && InsideSetup(m_dst_path, m_src_path))
         m_refusal = DestinationVerdict::InsideSetup;
     if (m_refusal != DestinationVerdict::Accepted) {
         TraceLine(L"[SetDstPath]destination refused (%s): %s", DestinationVerdictName(m_refusal),
@@ -169,19 +170,10 @@ DestinationVerdict InstallEngine::JudgeTypedPath(const std::wstring& typed) cons
     if (typed.empty())
         return DestinationVerdict::Empty;
     const std::wstring folder = InstallFlag == 1 ? ProductFolderOfTyped(typed) : WithTrailingBackslash(typed);
-    std::vector<std::wstring> names;
-    if (InstallFlag == 1) {
-        const std::wstring sub = ConfigValue(L"AppSubPath");
-        if (IsUsableSubPath(sub))
-            names.push_back(sub);
-    } else {
-        names = ProductSubPaths();
-    }
-    DestinationVerdict verdict = JudgeDestination(folder, names);
+    DestinationVerdict verdict = JudgeDestination(folder, DestinationSubPaths());
     if (verdict != DestinationVerdict::Accepted)
         return verdict;
-    const std::wstring program = ProgramFolder();
-    if (IsSameOrInside(folder, program) || IsSameOrInside(folder, program + L"..\\data\\"))
+    if (InsideSetup(folder, ProgramFolder()))
         return DestinationVerdict::InsideSetup;
     std::wstring element;
     MatchProductSubPath(folder, element);

@@ -18,18 +18,6 @@ const wchar_t kDriverRecord[] =
 const wchar_t kUninstallMarker[] = L" $InstallShield Installation Information$";
 constexpr DWORD kRecordVersion = 0x0F000000;
 
-std::wstring ConfigValue(const wchar_t* key) {
-    std::wstring value;
-    GetConfigs(value, key);
-    return value;
-}
-
-std::vector<std::wstring> ConfigList(const wchar_t* key) {
-    std::vector<std::wstring> items;
-    SplitString(ConfigValue(key), L',', items, TRUE);
-    return items;
-}
-
 bool Exists(const std::wstring& path) {
     WIN32_FIND_DATAW data;
     guard::Find find(FindFirstFileW(path.c_str(), &data));

@@ -21,12 +21,6 @@ namespace {
 
 const wchar_t kGuiSettings[] = L"RunEnv\\PlugIn\\PlugXParvel_GUI\\ConfigFiles\\GUICfg.xml";
 
-std::wstring ConfigValue(const wchar_t* key) {
-    std::wstring value;
-    GetConfigs(value, key);
-    return value;
-}
-
 bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -14,12 +14,6 @@ namespace {
 
 constexpr int kWindows8 = 8;
 
-std::wstring ConfigValue(const wchar_t* key) {
-    std::wstring value;
-    GetConfigs(value, key);
-    return value;
-}
-
 bool ShellFolder(int csidl, std::wstring& path) {
     wchar_t buffer[MAX_PATH] = {};
     if (!SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE))

@@ -1,6 +1,8 @@
 // Small Win32 helpers for tests that need their own copy of the sample product or a registry record.
 #pragma once
 
+#include "common/scope_guards.h"
+
 #include <windows.h>
 
 #include <fstream>
@@ -29,47 +31,44 @@ inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
+// Calls visit(data, path) for every entry of `folder` but "." and "..".
+template <typename Visit> void ForEachEntry(const std::wstring& folder, Visit visit) {
+    WIN32_FIND_DATAW data;
+    guard::Find find(FindFirstFileW(Join(folder, L"*").c_str(), &data));
+    if (!find)
+        return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..")
+            visit(data, Join(folder, name));
+    } while (FindNextFileW(find.get(), &data));
+}
+
 // Removes a tree with plain Win32 calls (read-only attributes cleared first).
 inline void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(Join(folder, L"*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring item = Join(folder, name);
-            SetFileAttributesW(item.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                RemoveTree(item);
-            else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveDirectoryW(item.c_str());
-            else
-                DeleteFileW(item.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
+    ForEachEntry(folder, [](const WIN32_FIND_DATAW& data, const std::wstring& item) {
+        SetFileAttributesW(item.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            RemoveTree(item);
+        else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveDirectoryW(item.c_str());
+        else
+            DeleteFileW(item.c_str());
+    });
     SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryW(folder.c_str());
 }
 
 inline void CopyFolder(const std::wstring& src, const std::wstring& dst) {
     CreateDirectoryW(dst.c_str(), nullptr);
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(Join(src, L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
+    ForEachEntry(src, [&](const WIN32_FIND_DATAW& data, const std::wstring& item) {
+        const std::wstring target = Join(dst, data.cFileName);
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            CopyFolder(Join(src, name), Join(dst, name));
+            CopyFolder(item, target);
         else
-            CopyFileW(Join(src, name).c_str(), Join(dst, name).c_str(), FALSE);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+            CopyFileW(item.c_str(), target.c_str(), FALSE);
+    });
 }
 
 inline std::wstring SampleFolder() {

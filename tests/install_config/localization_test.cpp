@@ -18,43 +18,8 @@ constexpr LANGID kGerman = 0x0407;
 constexpr LANGID kChineseTaiwan = 0x0404;
 
 const char* const kLanguageCodes[] = {"en", "cn", "zh_TW", "ru", "fr", "tr"};
-const char* const kTextKeys[] = {"NextSetp",
-                                 "Install_Back",
-                                 "Cancel",
-                                 "Install_Quit",
-                                 "Finish",
-                                 "OK",
-                                 "Install_Dir_Invalid",
-                                 "Install_Dir_NotEnough",
-                                 "Welcome_Label",
-                                 "OptionIcon_Label",
-                                 "Install_Label",
-                                 "UnInstall_Label",
-                                 "Finish_Label",
-                                 "Software_Install_Description",
-                                 "Software_Install_Description1",
-                                 "License",
-                                 "Licences_Tip",
-                                 "Software_Already_Install",
-                                 "CoverInstall_Label",
-                                 "UnInstall_Menu",
-                                 "InstallOption_SelectDirLabel",
-                                 "InstallOption_CreateDeskShortCut",
-                                 "InstallOption_CreateStartMenuShortcut",
-                                 "Is_Uninstall_Driver",
-                                 "IS_Sure_Backup_Files",
-                                 "Please_Plug_Device",
-                                 "Installing_Software",
-                                 "Install_Drivers",
-                                 "Write_Register_Info",
-                                 "Install_Finish",
-                                 "UnInstall_Backup_Files",
-                                 "Clean_Reister_Info",
-                                 "Uninstall_Drivers",
-                                 "UnInstall_Software",
-                                 "UnInstall_Finish",
-                                 "Font",
-                                 "Browse_Folder_Title"};
+// Texts the sample scripts hold besides those every script must: the program has its own for them.
+const char* const kOptionalTextKeys[] = {"Browse_Folder_Title"};
 
 std::wstring Wide(const char* text) {
     return Utf8ToWide(text);
@@ -347,7 +312,8 @@ TEST(SampleTexts, EveryScriptHasEveryTextAndNamesEveryLanguage) {
     for (const char* language : kLanguageCodes) {
         SCOPED_TRACE(language);
         SetCurrentLanguageForTesting(Wide(language));
-        std::vector<const char*> keys(std::begin(kTextKeys), std::end(kTextKeys));
+        std::vector<const char*> keys(std::begin(kLanguageScriptKeys), std::end(kLanguageScriptKeys));
+        keys.insert(keys.end(), std::begin(kOptionalTextKeys), std::end(kOptionalTextKeys));
         keys.insert(keys.end(), std::begin(kLanguageCodes), std::end(kLanguageCodes));
         for (const char* key : keys) {
             std::wstring text;
@@ -376,7 +342,7 @@ TEST(SampleTexts, EveryKeyOfAnyScriptHasATextInEveryScript) {
                 keys.insert(line.substr(0, end));
         }
     }
-    EXPECT_GT(keys.size(), std::size(kTextKeys));
+    EXPECT_GT(keys.size(), std::size(kLanguageScriptKeys) + std::size(kOptionalTextKeys));
     for (const char* language : kLanguageCodes) {
         SCOPED_TRACE(language);
         SetCurrentLanguageForTesting(Wide(language));

@@ -4,126 +4,39 @@
 // was: no record, no Run value, no shortcut, no program started, nothing of the product on disk. A
 // read-only medium (the device's CD) must install a copy whose settings can be edited.
 #include "install/app/exit_codes.h"
-#include "tests/common/test_support.h"
-#include "tests/install_quiet/started_programs.h"
-#include "tools/dbgcap/capture.h"
+#include "tests/install_quiet/quiet_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <shlobj.h>
-
-#include <algorithm>
 #include <functional>
 
-using testsupport::Join;
+using namespace quiettest;
 using testsupport::PathExists;
 
 namespace {
 
-const wchar_t kGuid[] = L"{5B1E7C3A-8F24-4D6B-9A0E-3C7F21D84B69}"; // the sample product's record
-const wchar_t kProduct[] = L"Parvel Mobile Suite";
-const wchar_t kLinkName[] = L"Parvel Mobile Suite.lnk";
-const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t kRunValue[] = L"ParvelDeviceWatch";
-
-// A successful install starts the main program and the device watcher. Everything this test process
-// starts is in a job that ends with it; TearDown ends what runs from the scratch folder by then.
-HANDLE g_job = nullptr;
-
-class ProcessJob : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_job = ::CreateJobObjectW(nullptr, nullptr);
-        ASSERT_TRUE(g_job);
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        EXPECT_TRUE(
-            ::SetInformationJobObject(g_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)));
-        EXPECT_TRUE(::AssignProcessToJobObject(g_job, ::GetCurrentProcess()));
-    }
-};
-::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new ProcessJob);
-
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& line : lines)
-        all += line + "\n";
-    return all;
-}
-
-bool RecordPresent() {
-    HKEY key = nullptr;
-    const std::wstring path = std::wstring(testsupport::kUninstallKey) + L"\\" + kGuid;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(key);
-    return true;
-}
-
-bool RunValuePresent() {
-    return ::RegGetValueW(HKEY_LOCAL_MACHINE, kRunKey, kRunValue, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) ==
-           ERROR_SUCCESS;
-}
-
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    return ::SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE) ? path : L"";
-}
-
-std::wstring StartMenuFolder() {
-    return ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\" + kProduct;
-}
+// A successful install starts the main program and the device watcher; TearDown ends what runs from
+// the scratch folder by then.
+::testing::Environment* const g_job = ::testing::AddGlobalTestEnvironment(new ProcessJob);
 
 std::wstring DesktopLink() {
     return ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\" + kLinkName;
 }
 
-std::vector<std::wstring> Names(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW(Join(folder, L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (wcscmp(data.cFileName, L".") != 0 && wcscmp(data.cFileName, L"..") != 0)
-            names.push_back(data.cFileName);
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Marks every file of a tree read-only, as a CD presents them.
-void MarkReadOnly(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW(Join(folder, L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        const std::wstring item = Join(folder, name);
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            MarkReadOnly(item);
-        else
+// Marks every file of a tree read-only, as a CD presents them, or clears the mark from every file and
+// folder of it again.
+void MarkReadOnly(const std::wstring& folder, bool readOnly) {
+    testsupport::ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data, const std::wstring& item) {
+        const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!readOnly)
+            ::SetFileAttributesW(item.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+        else if (!isFolder)
             ::SetFileAttributesW(item.c_str(), data.dwFileAttributes | FILE_ATTRIBUTE_READONLY);
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
-}
-
-std::wstring LuaString(const std::wstring& text) {
-    std::wstring out = L"\"";
-    for (wchar_t c : text)
-        out += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
-    return out + L"\"";
+        if (isFolder)
+            MarkReadOnly(item, readOnly);
+    });
 }
 
 std::wstring IniValue(const std::wstring& file, const wchar_t* section, const wchar_t* key) {
@@ -132,18 +45,12 @@ std::wstring IniValue(const std::wstring& file, const wchar_t* section, const wc
     return value;
 }
 
-class FailedSteps : public ::testing::Test {
+class FailedSteps : public MediumFixture {
 protected:
     void SetUp() override {
-        scratch_ = Join(TEST_TEMP_DIR, L"faults");
-        testsupport::RemoveTree(scratch_);
-        ::CreateDirectoryW(scratch_.c_str(), nullptr);
-        medium_ = Join(scratch_, L"medium");
-        testsupport::CopyFolder(std::wstring(TEST_BINARY_DIR) + L"\\medium", medium_);
-        setup_ = medium_ + L"\\setup\\";
+        CopyMediumInto(L"faults");
         data_ = medium_ + L"\\data\\";
-        programs_ = Join(scratch_, L"Programs");
-        ::CreateDirectoryW(programs_.c_str(), nullptr);
+        programs_ = NewFolder(L"Programs");
         testsupport::WriteBytes(Join(programs_, L"someone else's.txt"), "was here before");
         root_ = programs_ + L"\\" + kProduct;
         InstallInto(programs_);
@@ -152,30 +59,16 @@ protected:
         RemoveTraces();
     }
     void TearDown() override {
-        testsupport::EndProgramsStartedFrom(scratch_);
+        EndProgramsStartedFrom(scratch_);
         ::SetEnvironmentVariableW(L"STANDIN_LOG", nullptr);
         RemoveTraces();
         if (!HasFailure()) {
-            MarkWritable(scratch_);
+            MarkReadOnly(scratch_, false);
             testsupport::RemoveTree(scratch_);
         }
     }
 
-    // The default destination of a quiet install: folder + "\" + the product sub-folder.
-    void InstallInto(const std::wstring& folder) {
-        testsupport::SetScriptLine(setup_ + L"configs\\configs.lua", "DefaultInstallDir",
-                                   "DefaultInstallDir = " + testsupport::Narrow(LuaString(folder)));
-    }
-
-    CaptureResult RunQuietInstall() {
-        CaptureOptions options;
-        options.workdir = setup_;
-        options.timeoutMs = 240000;
-        CaptureResult result = CaptureDebugOutput(L"\"" + setup_ + L"install.exe\" install:quiet", options);
-        EXPECT_TRUE(result.started);
-        EXPECT_FALSE(result.timedOut);
-        return result;
-    }
+    void InstallInto(const std::wstring& folder) { SetDefaultInstallDir(setup_, folder); }
 
     // What a run that did not install must leave: nothing of the product anywhere.
     void ExpectNothingInstalled() {
@@ -186,36 +79,13 @@ protected:
         EXPECT_TRUE(testsupport::ReadBytes(log_).empty()) << "started: " << testsupport::ReadBytes(log_);
     }
 
-    static void MarkWritable(const std::wstring& folder) {
-        WIN32_FIND_DATAW data;
-        HANDLE find = ::FindFirstFileW(Join(folder, L"*").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE)
-            return;
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring item = Join(folder, name);
-            ::SetFileAttributesW(item.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                MarkWritable(item);
-        } while (::FindNextFileW(find, &data));
-        ::FindClose(find);
-    }
-
     static void RemoveTraces() {
-        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE,
-                        (std::wstring(testsupport::kUninstallKey) + L"\\" + kGuid).c_str());
-        HKEY run = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &run) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(run, kRunValue);
-            ::RegCloseKey(run);
-        }
+        RemoveRecordAndRunValue();
         testsupport::RemoveTree(StartMenuFolder());
         ::DeleteFileW(DesktopLink().c_str());
     }
 
-    std::wstring scratch_, medium_, setup_, data_, programs_, root_, log_;
+    std::wstring data_, programs_, root_, log_;
 };
 
 TEST_F(FailedSteps, EachFaultEndsTheRunWithItsCodeAndLeavesNothing) {
@@ -264,7 +134,7 @@ TEST_F(FailedSteps, EachFaultEndsTheRunWithItsCodeAndLeavesNothing) {
         first = false;
         c.arrange();
         const std::vector<std::wstring> before = Names(programs_);
-        CaptureResult run = RunQuietInstall();
+        CaptureResult run = RunQuietInstall(setup_);
         if (held != INVALID_HANDLE_VALUE)
             ::CloseHandle(held);
         held = INVALID_HANDLE_VALUE;
@@ -283,8 +153,8 @@ TEST_F(FailedSteps, EachFaultEndsTheRunWithItsCodeAndLeavesNothing) {
 // The device's CD presents every file read-only. The installed copy must still take the settings edits
 // and keep the language chosen for it.
 TEST_F(FailedSteps, ReadOnlyMediumInstallsAWritableCopy) {
-    MarkReadOnly(medium_);
-    CaptureResult run = RunQuietInstall();
+    MarkReadOnly(medium_, true);
+    CaptureResult run = RunQuietInstall(setup_);
     EXPECT_EQ(static_cast<unsigned long>(kExitSuccess), run.exitCode) << Joined(run.lines);
     EXPECT_TRUE(RecordPresent());
     EXPECT_FALSE(Contains(run.lines, "WinBackUpDir[")) << Joined(run.lines);

@@ -5,71 +5,26 @@
 // previous one left and is ended one boundary later, so every state is taken up again by setup (cover
 // install) or by the record's uninstall command (uninstall); a last whole run completes the job in that
 // folder, and nothing is installed or left anywhere else.
-#include "tests/common/test_support.h"
-#include "tests/install_quiet/started_programs.h"
-#include "tools/dbgcap/capture.h"
+#include "tests/install_quiet/quiet_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <shlobj.h>
-
 #include <algorithm>
 
-using testsupport::Join;
+using namespace quiettest;
 using testsupport::PathExists;
 
 namespace {
 
-const wchar_t kGuid[] = L"{5B1E7C3A-8F24-4D6B-9A0E-3C7F21D84B69}"; // the sample product's record
-const wchar_t kProduct[] = L"Parvel Mobile Suite";
-const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t kRunValue[] = L"ParvelDeviceWatch";
 const wchar_t kUninstallMarker[] = L" $InstallShield Installation Information$";
 const char kStepLine[] = "QX...[start]step: ";
 
-// The programs an install starts at its finish run until an uninstall stops them; everything this test
-// process starts is in a job that ends with it.
-HANDLE g_job = nullptr;
+::testing::Environment* const g_job = ::testing::AddGlobalTestEnvironment(new ProcessJob);
 
-class ProcessJob : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_job = ::CreateJobObjectW(nullptr, nullptr);
-        ASSERT_TRUE(g_job);
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        EXPECT_TRUE(
-            ::SetInformationJobObject(g_job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)));
-        EXPECT_TRUE(::AssignProcessToJobObject(g_job, ::GetCurrentProcess()));
-    }
-};
-::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new ProcessJob);
-
-template <typename F> bool WaitUntil(F predicate, DWORD timeoutMs) {
-    for (DWORD waited = 0; !predicate(); waited += 100) {
-        if (waited >= timeoutMs)
-            return false;
-        ::Sleep(100);
-    }
-    return true;
-}
-
-std::wstring RecordKey() {
-    return std::wstring(testsupport::kUninstallKey) + L"\\" + kGuid;
-}
-
-bool ReadString(HKEY root, const std::wstring& key, const wchar_t* name, std::wstring& value) {
-    wchar_t data[1024] = {};
-    DWORD bytes = sizeof(data) - sizeof(wchar_t);
-    if (::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &bytes) != ERROR_SUCCESS)
-        return false;
-    value = data;
-    return true;
-}
-
-bool RecordPresent() {
+// The record counts once its values are there: a run ended while it writes them may leave the bare key.
+bool Recorded() {
     std::wstring version;
     return ReadString(HKEY_LOCAL_MACHINE, RecordKey(), L"AppVersion", version);
 }
@@ -88,16 +43,7 @@ std::wstring RecordedUninstaller() {
 }
 
 std::wstring StartMenuLink() {
-    wchar_t path[MAX_PATH] = {};
-    ::SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_PROGRAMS, FALSE);
-    return std::wstring(path) + L"\\" + kProduct + L"\\" + kProduct + L".lnk";
-}
-
-std::wstring LuaString(const std::wstring& text) {
-    std::wstring out = L"\"";
-    for (wchar_t c : text)
-        out += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
-    return out + L"\"";
+    return StartMenuFolder() + L"\\" + kLinkName;
 }
 
 std::vector<std::string> StepLines(const CaptureResult& run) {
@@ -108,51 +54,32 @@ std::vector<std::string> StepLines(const CaptureResult& run) {
     return steps;
 }
 
-class Interruptions : public ::testing::Test {
+class Interruptions : public MediumFixture {
 protected:
     void SetUp() override {
-        scratch_ = Join(TEST_TEMP_DIR, L"interrupted");
-        testsupport::RemoveTree(scratch_);
-        ::CreateDirectoryW(scratch_.c_str(), nullptr);
-        medium_ = Join(scratch_, L"medium");
-        testsupport::CopyFolder(std::wstring(TEST_BINARY_DIR) + L"\\medium", medium_);
-        setup_ = medium_ + L"\\setup\\";
-        chosen_ = Join(scratch_, L"Chosen");
-        other_ = Join(scratch_, L"Default");
-        ::CreateDirectoryW(chosen_.c_str(), nullptr);
-        ::CreateDirectoryW(other_.c_str(), nullptr);
+        CopyMediumInto(L"interrupted");
+        chosen_ = NewFolder(L"Chosen");
+        other_ = NewFolder(L"Default");
         root_ = chosen_ + L"\\" + kProduct + L"\\";
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
     }
     void TearDown() override {
-        testsupport::EndProgramsStartedFrom(scratch_);
-        ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
-        HKEY run = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &run) == ERROR_SUCCESS) {
-            ::RegDeleteValueW(run, kRunValue);
-            ::RegCloseKey(run);
-        }
+        EndProgramsStartedFrom(scratch_);
+        RemoveRecordAndRunValue();
     }
 
-    void DefaultFolder(const std::wstring& folder) {
-        testsupport::SetScriptLine(setup_ + L"configs\\configs.lua", "DefaultInstallDir",
-                                   "DefaultInstallDir = " + testsupport::Narrow(LuaString(folder)));
-    }
+    void DefaultFolder(const std::wstring& folder) { SetDefaultInstallDir(setup_, folder); }
 
     // Runs a program under the capture; stopAt >= 0 ends it right after its stopAt-th step line.
     CaptureResult Run(const std::wstring& workdir, const std::wstring& program, const wchar_t* tail,
                       int stopAt = -1) {
         CaptureOptions options;
-        options.workdir = workdir;
-        options.timeoutMs = 240000;
         int seen = 0;
         if (stopAt >= 0)
             options.stopAfter = [&seen, stopAt](const std::string& line) {
                 return line.rfind(kStepLine, 0) == 0 && seen++ == stopAt;
             };
-        CaptureResult result = CaptureDebugOutput(L"\"" + program + L"\" " + tail, options);
-        EXPECT_TRUE(result.started);
-        EXPECT_FALSE(result.timedOut);
+        CaptureResult result = RunCaptured(workdir, program, tail, options);
         EXPECT_EQ(stopAt >= 0, result.stopped);
         return result;
     }
@@ -165,12 +92,10 @@ protected:
     // programs (they would hold the copy that the next round removes).
     CaptureResult InstallWithoutFinish() {
         CaptureOptions options;
-        options.workdir = setup_;
-        options.timeoutMs = 240000;
         options.stopAfter = [](const std::string& line) {
             return line.rfind(std::string(kStepLine) + "done", 0) == 0;
         };
-        CaptureResult result = CaptureDebugOutput(L"\"" + setup_ + L"install.exe\" install:quiet", options);
+        CaptureResult result = RunQuietInstall(setup_, options);
         EXPECT_TRUE(result.stopped);
         return result;
     }
@@ -180,11 +105,8 @@ protected:
     void InstallIntoTheChosenFolder() {
         DefaultFolder(chosen_);
         CaptureResult first = Install();
-        std::string trace;
-        for (const std::string& line : first.lines)
-            trace += line + "\n";
-        ASSERT_EQ(0u, first.exitCode) << trace;
-        ASSERT_TRUE(RecordPresent());
+        ASSERT_EQ(0u, first.exitCode) << Joined(first.lines);
+        ASSERT_TRUE(Recorded());
         DefaultFolder(other_);
     }
 
@@ -214,7 +136,7 @@ protected:
         EXPECT_FALSE(PathExists(other_ + L"\\" + kProduct));
     }
 
-    std::wstring scratch_, medium_, setup_, chosen_, other_, root_;
+    std::wstring chosen_, other_, root_;
 };
 
 TEST_F(Interruptions, CoverInstallEndedAtAnyStepIsCompletedBySetupInTheSameFolder) {
@@ -244,7 +166,7 @@ TEST_F(Interruptions, UninstallEndedAtAnyStepIsCompletedByTheRecordedCommand) {
     const auto uninstall = [&](int stopAt) {
         return Run(temp, root_ + L"Uninstall\\install.exe", L"Uninstall:quiet", stopAt);
     };
-    const auto removed = [&] { return !RecordPresent() && !PathExists(root_); };
+    const auto removed = [&] { return !Recorded() && !PathExists(root_); };
 
     InstallIntoTheChosenFolder();
     const std::vector<std::string> steps = StepLines(uninstall(-1));
@@ -261,8 +183,7 @@ TEST_F(Interruptions, UninstallEndedAtAnyStepIsCompletedByTheRecordedCommand) {
     }
     const std::wstring uninstaller = RecordedUninstaller();
     Run(root_ + L"Uninstall\\", uninstaller, L"Uninstall:quiet");
-    EXPECT_TRUE(WaitUntil(removed, 120000))
-        << "record " << RecordPresent() << ", folder " << PathExists(root_);
+    EXPECT_TRUE(WaitUntil(removed, 120000)) << "record " << Recorded() << ", folder " << PathExists(root_);
     EXPECT_FALSE(PathExists(other_ + L"\\" + kProduct));
 }
 
@@ -273,7 +194,7 @@ TEST_F(Interruptions, UninstallEndedAtAnyStepIsCompletedByTheRecordedCommand) {
 TEST_F(Interruptions, FreshInstallEndedAtAnyStepLeavesARecoverableCopy) {
     DefaultFolder(chosen_);
     const auto clean = [&] {
-        testsupport::EndProgramsStartedFrom(scratch_);
+        EndProgramsStartedFrom(scratch_);
         ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, RecordKey().c_str());
         testsupport::RemoveTree(root_);
     };
@@ -291,17 +212,8 @@ TEST_F(Interruptions, FreshInstallEndedAtAnyStepLeavesARecoverableCopy) {
         if (steps.begin() + static_cast<std::ptrdiff_t>(i) > recordAt) {
             ExpectRecoverable();
         } else {
-            EXPECT_FALSE(RecordPresent());
-            std::vector<std::wstring> names;
-            WIN32_FIND_DATAW data;
-            HANDLE find = ::FindFirstFileW((root_ + L"*").c_str(), &data);
-            if (find != INVALID_HANDLE_VALUE) {
-                do {
-                    if (data.cFileName[0] != L'.')
-                        names.push_back(data.cFileName);
-                } while (::FindNextFileW(find, &data));
-                ::FindClose(find);
-            }
+            EXPECT_FALSE(Recorded());
+            const std::vector<std::wstring> names = Names(root_);
             EXPECT_TRUE(names.empty() || names == std::vector<std::wstring>{L"Uninstall"})
                 << testsupport::Narrow(names.empty() ? L"" : names.front()) << " and " << names.size();
         }

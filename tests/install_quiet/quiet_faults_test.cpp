@@ -4,8 +4,7 @@
 // exit code), what the trace says, and that nothing was written: no file in the scratch folder, on the
 // drive roots or in the default program folder, and no uninstall record or Run value written.
 #include "install/app/exit_codes.h"
-#include "tests/common/test_support.h"
-#include "tools/dbgcap/capture.h"
+#include "tests/install_quiet/quiet_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,51 +13,18 @@
 #include <algorithm>
 #include <set>
 
-using testsupport::Join;
-using testsupport::Narrow;
+using namespace quiettest;
 
 namespace {
 
-const wchar_t kGuid[] = L"{5B1E7C3A-8F24-4D6B-9A0E-3C7F21D84B69}"; // the sample product's record
-const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-
 // Every file and folder below `folder` (recursively), or only its entries when not recursive.
 void ListInto(const std::wstring& folder, bool recursive, std::set<std::wstring>& out) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW(Join(folder, L"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        const std::wstring item = Join(folder, name);
+    testsupport::ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data, const std::wstring& item) {
         out.insert(item);
         if (recursive && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
             !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
             ListInto(item, true, out);
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
-}
-
-bool ValuePresent(HKEY root, const std::wstring& key, const wchar_t* name) {
-    return ::RegGetValueW(root, key.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-}
-
-bool RecordPresent() {
-    HKEY key = nullptr;
-    const std::wstring path = std::wstring(testsupport::kUninstallKey) + L"\\" + kGuid;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(key);
-    return true;
-}
-
-std::string LuaString(const std::wstring& text) {
-    std::string out = "\"";
-    for (char c : Narrow(text))
-        out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    return out + "\"";
+    });
 }
 
 struct Fault {
@@ -70,10 +36,6 @@ struct Fault {
     unsigned exitCode;
     const char* trace; // a trace line contains this
 };
-
-void SetConfig(const std::wstring& setup, const char* key, const std::string& assignment) {
-    testsupport::SetScriptLine(setup + L"configs\\configs.lua", key, assignment);
-}
 
 const Fault kFaults[] = {
     // The script cannot be read at all.
@@ -164,15 +126,12 @@ class QuietFaults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(QuietFaults, RefusedBeforeAnythingIsWritten) {
     const Fault& fault = GetParam();
-    const std::wstring scratch = Join(TEST_TEMP_DIR, L"quiet_fault");
-    testsupport::RemoveTree(scratch);
-    ::CreateDirectoryW(scratch.c_str(), nullptr);
-    const std::wstring medium = Join(scratch, L"medium");
-    testsupport::CopyFolder(std::wstring(TEST_BINARY_DIR) + L"\\medium", medium);
-    const std::wstring setup = medium + L"\\setup\\";
+    const ScratchMedium copy = CopyMedium(L"quiet_fault");
+    const std::wstring& scratch = copy.scratch;
+    const std::wstring& setup = copy.setup;
     const std::wstring programs = Join(scratch, L"Programs");
     ::CreateDirectoryW(programs.c_str(), nullptr);
-    SetConfig(setup, "DefaultInstallDir", "DefaultInstallDir = " + LuaString(programs));
+    SetDefaultInstallDir(setup, programs);
     fault.apply(setup, programs);
 
     testsupport::TestRecord record(kGuid);
@@ -194,19 +153,14 @@ TEST_P(QuietFaults, RefusedBeforeAnythingIsWritten) {
         return entries;
     };
     const std::set<std::wstring> before = snapshot();
-    const bool runValueBefore = ValuePresent(HKEY_LOCAL_MACHINE, kRunKey, L"ParvelDeviceWatch");
+    const bool runValueBefore = RunValuePresent();
 
     CaptureOptions options;
-    options.workdir = setup;
     options.timeoutMs = 120000;
-    CaptureResult run = CaptureDebugOutput(L"\"" + setup + L"install.exe\" install:quiet", options);
+    CaptureResult run = RunQuietInstall(setup, options);
     ASSERT_TRUE(run.started);
-    EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(fault.exitCode, run.exitCode);
-    EXPECT_TRUE(
-        std::any_of(run.lines.begin(), run.lines.end(),
-                    [&](const std::string& line) { return line.find(fault.trace) != std::string::npos; }))
-        << "no trace line with: " << fault.trace;
+    EXPECT_TRUE(Contains(run.lines, fault.trace)) << "no trace line with: " << fault.trace;
 
     const std::set<std::wstring> after = snapshot();
     std::vector<std::wstring> added;
@@ -216,7 +170,7 @@ TEST_P(QuietFaults, RefusedBeforeAnythingIsWritten) {
         list += Narrow(item) + "\n";
     EXPECT_TRUE(added.empty()) << "written:\n" << list;
     EXPECT_EQ(fault.recordedLocation != nullptr, RecordPresent()) << "an uninstall record was written";
-    EXPECT_EQ(runValueBefore, ValuePresent(HKEY_LOCAL_MACHINE, kRunKey, L"ParvelDeviceWatch"));
+    EXPECT_EQ(runValueBefore, RunValuePresent());
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, QuietFaults, ::testing::ValuesIn(kFaults),

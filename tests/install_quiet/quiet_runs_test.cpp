@@ -3,97 +3,31 @@
 // "Uninstall.exe Uninstall:quiet", and a quiet run that meets a recorded folder it must refuse. The
 // prefix tells install.exe it runs on Windows 10, which it sees only through its manifest.
 #include "install/app/exit_codes.h"
-#include "tests/common/test_support.h"
 #include "tests/common/access_rights.h"
-#include "tools/dbgcap/capture.h"
+#include "tests/install_quiet/quiet_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <shlobj.h>
 #include <tlhelp32.h>
 
-#include <algorithm>
-
-using testsupport::Join;
+using namespace quiettest;
 using testsupport::PathExists;
 
 namespace {
 
-const wchar_t kGuid[] = L"{5B1E7C3A-8F24-4D6B-9A0E-3C7F21D84B69}"; // the sample product's record
-const wchar_t kProduct[] = L"Parvel Mobile Suite";
-const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t kRunValue[] = L"ParvelDeviceWatch";
-
-// The finish of an install starts the device watcher, which runs until an uninstall stops it, and an
-// uninstall may restart the shell. Everything this test process starts is in a job that ends with it,
-// so no program outlives the test and keeps its output open.
-class ProcessJob : public ::testing::Environment {
-public:
-    void SetUp() override {
-        job_ = ::CreateJobObjectW(nullptr, nullptr);
-        ASSERT_TRUE(job_);
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        EXPECT_TRUE(
-            ::SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof(limits)));
-        EXPECT_TRUE(::AssignProcessToJobObject(job_, ::GetCurrentProcess()));
-    }
-    // The handle is left to the end of the process: closing it ends the job's processes, this one too.
-
-private:
-    HANDLE job_ = nullptr;
-};
 ::testing::Environment* const g_job = ::testing::AddGlobalTestEnvironment(new ProcessJob);
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
-template <typename F> bool WaitUntil(F predicate, DWORD timeoutMs) {
-    for (DWORD waited = 0; !predicate(); waited += 100) {
-        if (waited >= timeoutMs)
-            return false;
-        ::Sleep(100);
-    }
-    return true;
-}
-
-bool ReadString(HKEY root, const std::wstring& key, const wchar_t* name, std::wstring& value) {
-    wchar_t data[1024] = {};
-    DWORD bytes = sizeof(data) - sizeof(wchar_t);
-    if (::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &bytes) != ERROR_SUCCESS)
-        return false;
-    value = data;
-    return true;
-}
-
-bool RecordPresent() {
-    HKEY key = nullptr;
-    const std::wstring path = std::wstring(testsupport::kUninstallKey) + L"\\" + kGuid;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(key);
-    return true;
-}
-
 bool ProcessRunning(const wchar_t* name) {
-    HANDLE snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE)
+    guard::Handle snap(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snap)
         return false;
     bool found = false;
     PROCESSENTRY32W pe = {sizeof(pe)};
-    for (BOOL ok = ::Process32FirstW(snap, &pe); ok && !found; ok = ::Process32NextW(snap, &pe))
+    for (BOOL ok = ::Process32FirstW(snap.get(), &pe); ok && !found; ok = ::Process32NextW(snap.get(), &pe))
         found = _wcsicmp(pe.szExeFile, name) == 0;
-    ::CloseHandle(snap);
     return found;
-}
-
-std::wstring CommonProgramsFolder() {
-    wchar_t path[MAX_PATH] = {};
-    return ::SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_PROGRAMS, FALSE) ? path : L"";
 }
 
 // Wine's per-program Windows version (winecfg's application setting) for the test's runs of
@@ -139,13 +73,6 @@ private:
     std::wstring old_;
 };
 
-std::wstring LuaString(const std::wstring& text) {
-    std::wstring out = L"\"";
-    for (wchar_t c : text)
-        out += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
-    return out + L"\"";
-}
-
 // What runs elevated (uninstall, cover install, the finish of an install) or in every user's logon
 // session must not be changeable by a standard user, nor the folder of such a program; the
 // application's settings, update library, main program and its other folders stay open to everybody.
@@ -173,41 +100,28 @@ void ExpectClosedToStandardUsers(const std::wstring& root) {
     }
 }
 
-class QuietRuns : public ::testing::Test {
+class QuietRuns : public MediumFixture {
 protected:
     void SetUp() override {
-        scratch_ = Join(TEST_TEMP_DIR, L"quiet");
-        testsupport::RemoveTree(scratch_);
-        ::CreateDirectoryW(scratch_.c_str(), nullptr);
-        medium_ = Join(scratch_, L"medium");
-        testsupport::CopyFolder(std::wstring(TEST_BINARY_DIR) + L"\\medium", medium_);
-        setup_ = medium_ + L"\\setup\\";
-        programs_ = Join(scratch_, L"Programs");
-        ::CreateDirectoryW(programs_.c_str(), nullptr);
+        CopyMediumInto(L"quiet");
+        programs_ = NewFolder(L"Programs");
         root_ = programs_ + L"\\" + kProduct + L"\\";
         // The default destination of a quiet install, moved into the scratch folder.
-        testsupport::SetScriptLine(setup_ + L"configs\\configs.lua", "DefaultInstallDir",
-                                   "DefaultInstallDir = " + testsupport::Narrow(LuaString(programs_)));
+        SetDefaultInstallDir(setup_, programs_);
         log_ = Join(scratch_, L"standins.log");
         ::SetEnvironmentVariableW(L"STANDIN_LOG", log_.c_str());
     }
     void TearDown() override { ::SetEnvironmentVariableW(L"STANDIN_LOG", nullptr); }
 
     CaptureResult Run(const std::wstring& folder, const std::wstring& program, const std::wstring& tail) {
-        CaptureOptions options;
-        options.workdir = folder;
-        options.timeoutMs = 240000;
-        CaptureResult result = CaptureDebugOutput(L"\"" + folder + program + L"\" " + tail, options);
-        EXPECT_TRUE(result.started) << testsupport::Narrow(program);
-        EXPECT_FALSE(result.timedOut) << testsupport::Narrow(program);
-        return result;
+        return RunCaptured(folder, folder + program, tail);
     }
     std::string StandinLog() const { return testsupport::ReadBytes(log_); }
     void ClearStandinLog() const { ::DeleteFileW(log_.c_str()); }
 
     testsupport::TestRecord record_{kGuid};
     WindowsVersionForInstall windows10_{L"win10"};
-    std::wstring scratch_, medium_, setup_, programs_, root_, log_;
+    std::wstring programs_, root_, log_;
 };
 
 } // namespace
@@ -220,15 +134,14 @@ TEST_F(QuietRuns, InstallCoverInstallAndUninstallThroughTheInstalledLauncher) {
     // Windows 10 is told as it is, not as Windows 8, so the Start menu gets the uninstall shortcut too.
     ASSERT_TRUE(windows10_.Applied());
     EXPECT_TRUE(Contains(install.lines, "m_SO_flag=0"));
-    const std::wstring startMenu = CommonProgramsFolder() + L"\\" + kProduct + L"\\";
+    const std::wstring startMenu = StartMenuFolder() + L"\\";
     EXPECT_TRUE(PathExists(startMenu + L"Parvel Mobile Suite.lnk"));
     EXPECT_TRUE(PathExists(startMenu + L"Uninstall.lnk"));
     for (const wchar_t* file : {L"Bin\\Parvel.exe", L"Bin\\devwatch.exe", L"Uninstall\\install.exe",
                                 L"Uninstall\\Uninstall.exe", L"RunEnv\\7z\\7z.exe"})
         EXPECT_TRUE(PathExists(root_ + file)) << testsupport::Narrow(file);
     std::wstring location, runCommand;
-    const std::wstring record = std::wstring(testsupport::kUninstallKey) + L"\\" + kGuid;
-    EXPECT_TRUE(ReadString(HKEY_LOCAL_MACHINE, record, L"InstallLocation", location));
+    EXPECT_TRUE(ReadString(HKEY_LOCAL_MACHINE, RecordKey(), L"InstallLocation", location));
     EXPECT_EQ(root_, location);
     EXPECT_TRUE(ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue, runCommand));
     EXPECT_EQ(L"\"" + root_ + L"Bin\\devwatch.exe\"", runCommand);

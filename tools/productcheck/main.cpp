@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/scope_guards.h"
 #include "install/config/config_gate.h"
+#include "install/config/localization.h"
 #include "install/config/tiny_lua.h"
 #include "install/engine/destination_rule.h"
 
@@ -71,53 +72,6 @@ const std::pair<const char*, const char*> kPairedLists[] = {
     {"DriverAppNameX86", "DriverUninstallParams"},     {"DriverAppNameX64", "DriverInstallParams"},
     {"DriverAppNameX64", "DriverUninstallParams"},     {"EjectDiskAppX86", "EjectDiskAppParams"},
     {"EjectDiskAppX64", "EjectDiskAppParams"}};
-
-// Texts and style values every language script provides, besides one name per language present.
-const char* const kTextKeys[] = {"Font",
-                                 "NextSetp",
-                                 "Install_Back",
-                                 "Cancel",
-                                 "Install_Quit",
-                                 "Finish",
-                                 "OK",
-                                 "Install_Dir_Invalid",
-                                 "Install_Dir_NotEnough",
-                                 "Install_Dir_Empty",
-                                 "Install_Dir_NotFull",
-                                 "Install_Dir_BadName",
-                                 "Install_Dir_BadChar",
-                                 "Install_Dir_TooLong",
-                                 "Install_Dir_InSetup",
-                                 "Install_Dir_NoSpace",
-                                 "Install_Dir_NoDrive",
-                                 "Config_Error",
-                                 "Welcome_Label",
-                                 "OptionIcon_Label",
-                                 "Install_Label",
-                                 "UnInstall_Label",
-                                 "Finish_Label",
-                                 "Software_Install_Description",
-                                 "Software_Install_Description1",
-                                 "License",
-                                 "Licences_Tip",
-                                 "Software_Already_Install",
-                                 "CoverInstall_Label",
-                                 "UnInstall_Menu",
-                                 "InstallOption_SelectDirLabel",
-                                 "InstallOption_CreateDeskShortCut",
-                                 "InstallOption_CreateStartMenuShortcut",
-                                 "Is_Uninstall_Driver",
-                                 "IS_Sure_Backup_Files",
-                                 "Please_Plug_Device",
-                                 "Installing_Software",
-                                 "UnInstall_Software",
-                                 "Install_Drivers",
-                                 "Uninstall_Drivers",
-                                 "Write_Register_Info",
-                                 "Clean_Reister_Info",
-                                 "UnInstall_Backup_Files",
-                                 "Install_Finish",
-                                 "UnInstall_Finish"};
 
 constexpr size_t kMaxValueBytes = 1023; // what GetConfigs returns
 constexpr size_t kMaxTextBytes = 64 * 1024;
@@ -448,7 +402,7 @@ private:
             Error(folder, 0, L"no language script (*.lua)");
             return;
         }
-        std::vector<std::string> names(std::begin(kTextKeys), std::end(kTextKeys));
+        std::vector<std::string> names(std::begin(kLanguageScriptKeys), std::end(kLanguageScriptKeys));
         std::set<std::wstring> codes;
         for (const std::wstring& script : scripts) {
             const std::wstring code = script.substr(0, script.size() - 4);
@@ -473,7 +427,7 @@ private:
             for (size_t i = 0; i < names.size(); ++i) {
                 if (statuses[i] == kLuaReadOk)
                     continue;
-                const bool languageName = i >= std::size(kTextKeys);
+                const bool languageName = i >= std::size(kLanguageScriptKeys);
                 Error(path, AssignmentLine(path, names[i]),
                       Utf8ToWide(names[i]) + (languageName ? L": the name of language \"" +
                                                                  Utf8ToWide(names[i]) + L"\" is missing"
