@@ -878,7 +878,7 @@ TEST(Wizard, EndedWhileTheWorkRunsItWaitsForTheWorker) {
             d.Click(IDC_NEXT_BUTTON);
             d.Click(IDC_NEXT_BUTTON);
             EXPECT_EQ(d.Page(), PAGE_SETUP);
-            ASSERT_TRUE(d.Dlg().WorkStarted());
+            EXPECT_TRUE(d.Dlg().WorkStarted());
             HWND wizard = d.Wizard();
             ::PostThreadMessageW(::GetWindowThreadProcessId(wizard, nullptr), WM_QUIT, 0, 0);
             EXPECT_TRUE(d.WaitFor([&] { return !::IsWindow(wizard); }, 10000));

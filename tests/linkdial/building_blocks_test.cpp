@@ -116,7 +116,7 @@ TEST(VKOCThread, StopWaitsForAThreadThatCannotTakeTheQuitMessageYet) {
     companion::Thread releaser([&] {
         ::SetEvent(ready.get());
         ::WaitForSingleObject(stopping.get(), INFINITE);
-        // Long enough for every one of the former ten post attempts of Stop to have failed.
+        // Stop meanwhile finds the quit message undeliverable many times over (its tries are 100 ms apart).
         ::Sleep(3000);
         ::SetEvent(release.get());
     });
@@ -124,9 +124,10 @@ TEST(VKOCThread, StopWaitsForAThreadThatCannotTakeTheQuitMessageYet) {
         Counter counter;
         ::WaitForSingleObject(ready.get(), INFINITE);
         g_holdNextThread = release.get();
-        ASSERT_TRUE(counter.Start()); // gives up waiting for the start after its 2 s
+        EXPECT_TRUE(counter.Start()); // gives up waiting for the start after its 2 s
         ::SetEvent(stopping.get());
         counter.Stop();
+        g_holdNextThread = nullptr;
         EXPECT_TRUE(counter.quit);
         EXPECT_FALSE(counter.IsRunning());
     }
