@@ -73,14 +73,23 @@ void VKOCThread::Stop() {
         record_->id = 0;
         return;
     }
-    bool posted = false;
-    for (int attempt = 0; attempt < 10 && !posted; ++attempt) {
-        posted = ::PostThreadMessageW(record_->id, WM_THREAD_QUIT, 0, 0) != FALSE;
-        if (!posted)
-            ::Sleep(100);
+    if (record_->id == ::GetCurrentThreadId()) { // a thread stopping itself cannot wait for itself
+        PostThreadMsg(WM_THREAD_QUIT);
+        ::CloseHandle(record_->thread);
+        record_->thread = nullptr;
+        record_->id = 0;
+        return;
     }
-    if (posted && record_->id != ::GetCurrentThreadId())
-        ::WaitForSingleObject(record_->thread, INFINITE);
+    // The quit message may not be deliverable yet (a thread that has not reached its message queue) or
+    // for a while (a full queue): keep offering it until the thread takes it or ends. Run must never
+    // outlive the object, so giving up here is not an option.
+    bool posted = false;
+    while (!posted) {
+        posted = ::PostThreadMessageW(record_->id, WM_THREAD_QUIT, 0, 0) != FALSE;
+        if (!posted && ::WaitForSingleObject(record_->thread, 100) == WAIT_OBJECT_0)
+            break;
+    }
+    ::WaitForSingleObject(record_->thread, INFINITE);
     ::CloseHandle(record_->thread);
     record_->thread = nullptr;
     record_->id = 0;

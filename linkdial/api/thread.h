@@ -19,9 +19,9 @@ public:
     // this object (one that has already ended its work) is released first. False when no thread could
     // be created.
     bool Start();
-    // Posts WM_THREAD_QUIT (up to 10 attempts 100 ms apart), waits for the thread to end and releases
-    // its handle. Safe to call when no thread runs, and from the thread itself (which then is not
-    // waited for).
+    // Posts WM_THREAD_QUIT (retried every 100 ms for as long as the thread runs and cannot take it),
+    // waits for the thread to end and releases its handle. Safe to call when no thread runs, and from
+    // the thread itself (which then is not waited for).
     void Stop();
     // Posts a message to the thread: one try and up to 10 retries 100 ms apart.
     bool PostThreadMsg(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -839,3 +839,104 @@ TEST(Wizard, FailedWorkIsReportedAndNothingIsInstalled) {
     EXPECT_EQ(0, IsAlreadyInstalled(version));
     ResetRunResultForTesting();
 }
+
+namespace {
+// Worker seams: a worker held until released (it only marks its end), and a creation that fails.
+HANDLE g_releaseWorker = nullptr;
+std::atomic<bool> g_heldWorkerEnded{false};
+
+DWORD WINAPI HeldWorker(void*) {
+    ::WaitForSingleObject(g_releaseWorker, INFINITE);
+    g_heldWorkerEnded = true;
+    return 0;
+}
+HANDLE LaunchHeldWorker(LPTHREAD_START_ROUTINE, void*) {
+    return ::CreateThread(nullptr, 0, HeldWorker, nullptr, 0, nullptr);
+}
+HANDLE FailToLaunch(LPTHREAD_START_ROUTINE, void*) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+struct LauncherScope {
+    explicit LauncherScope(WorkerLauncher launcher) { SetWorkerLauncherForTesting(launcher); }
+    ~LauncherScope() { SetWorkerLauncherForTesting(nullptr); }
+};
+} // namespace
+
+// The wizard ends (here by a quit message) while the work still runs: it stays until the worker has
+// ended, however long that takes, since the worker runs on the wizard's engine.
+TEST(Wizard, EndedWhileTheWorkRunsItWaitsForTheWorker) {
+    guard::KernelObject release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(release);
+    g_releaseWorker = release.get();
+    g_heldWorkerEnded = false;
+    LauncherScope launcher(LaunchHeldWorker);
+    uitest::UseSetupFolder(L"heldworker", 0);
+    {
+        CinstallDlg dlg;
+        RunWizard(dlg, [&](WizardDriver& d) {
+            d.Click(IDC_NEXT_BUTTON);
+            d.Click(IDC_NEXT_BUTTON);
+            EXPECT_EQ(d.Page(), PAGE_SETUP);
+            EXPECT_TRUE(d.Dlg().WorkStarted());
+            HWND wizard = d.Wizard();
+            ::PostThreadMessageW(::GetWindowThreadProcessId(wizard, nullptr), WM_QUIT, 0, 0);
+            EXPECT_TRUE(d.WaitFor([&] { return !::IsWindow(wizard); }, 10000));
+            // Handled only while the wizard's thread waits for the worker after its window has gone.
+            d.OnUi([] {});
+            EXPECT_FALSE(g_heldWorkerEnded);
+            ::SetEvent(release.get());
+        });
+        EXPECT_TRUE(g_heldWorkerEnded) << "the wizard returned while its worker still ran";
+        EXPECT_FALSE(dlg.WorkStarted());
+    }
+    g_releaseWorker = nullptr;
+    InstallFlag = 1;
+}
+
+// The worker thread cannot be created: nothing has been done. The user is told and gets the options
+// page back with every button usable, the chosen options as they were; a quiet run ends by itself with
+// the work-failed code.
+TEST(Wizard, AWorkerThatCannotBeStartedLeavesAUsableWizard) {
+    LauncherScope launcher(FailToLaunch);
+    uitest::UseSetupFolder(L"nostart", 0);
+    ResetRunResultForTesting();
+    CinstallDlg dlg;
+    INT_PTR r = RunWizard(dlg, [](WizardDriver& d) {
+        d.Click(IDC_NEXT_BUTTON);
+        d.Click(IDC_OPTION_CHECK2);
+        d.ClickLater(IDC_NEXT_BUTTON);
+        HWND box = nullptr;
+        ASSERT_TRUE(d.WaitFor([&] { return (box = d.MessageBoxWindow()) != nullptr; }, 10000));
+        auto* message = dynamic_cast<CkMessageDlg*>(CWindowBase::FromHandle(box));
+        ASSERT_TRUE(message);
+        EXPECT_FALSE(message->Message().empty());
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(d.WaitFor([&] { return d.MessageBoxWindow() == nullptr; }, 10000));
+        EXPECT_EQ(d.Page(), PAGE_OPTIONS);
+        EXPECT_FALSE(d.Dlg().WorkStarted());
+        EXPECT_EQ(d.Dlg().Engine().m_options, 0u);
+        EXPECT_TRUE(d.Visible(IDC_OPTION_CHECK2));
+        EXPECT_FALSE(::IsWindowVisible(d.Dlg().ProgressPage()->GetSafeHwnd()));
+        EXPECT_TRUE(d.Enabled(IDC_CLOSE_BUTTON));
+        EXPECT_TRUE(d.Visible(IDC_BACK_BUTTON));
+        EXPECT_EQ(d.Key(IDC_BACK_BUTTON), L"Install_Back");
+        EXPECT_TRUE(d.Enabled(IDC_NEXT_BUTTON));
+        EXPECT_EQ(d.Key(IDC_NEXT_BUTTON), L"NextSetp");
+        d.Click(IDC_BACK_BUTTON);
+        EXPECT_EQ(d.Page(), PAGE_WELCOME);
+        d.Click(IDC_BACK_BUTTON);
+    });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(RunResult(), kExitSuccess);
+
+    uitest::UseSetupFolder(L"nostartquiet", 0, 1);
+    CinstallDlg quiet;
+    r = RunWizard(quiet, [](WizardDriver&) {});
+    EXPECT_EQ(r, 0);
+    EXPECT_FALSE(quiet.WorkStarted());
+    EXPECT_EQ(RunResult(), kExitWorkFailed);
+    ResetRunResultForTesting();
+    InstallFlag = 1;
+    QuietFlag = 0;
+}

@@ -10,6 +10,8 @@
 #include "linkdial/api/result.h"
 #include "linkdial/api/text.h"
 #include "linkdial/api/thread.h"
+#include "common/scope_guards.h"
+#include "common/win32_threads.h"
 
 namespace {
 
@@ -87,6 +89,49 @@ TEST(VKOCThread, StopFromItsOwnThreadDoesNotDeadlock) {
     ASSERT_TRUE(s.Start());
     EXPECT_EQ(::WaitForSingleObject(s.done, 5000), WAIT_OBJECT_0);
     ::CloseHandle(s.done);
+}
+
+// A thread created while this is armed is held in its thread-attach notification, before its start
+// routine runs and before it has a message queue, until the event is set.
+std::atomic<HANDLE> g_holdNextThread{nullptr};
+
+void NTAPI HoldNewThread(PVOID, DWORD reason, PVOID) {
+    if (reason != DLL_THREAD_ATTACH)
+        return;
+    if (HANDLE release = g_holdNextThread.exchange(nullptr))
+        ::WaitForSingleObject(release, INFINITE);
+}
+
+extern "C" __attribute__((section(".CRT$XLY"), used)) const PIMAGE_TLS_CALLBACK kHoldNewThread =
+    HoldNewThread;
+
+// A thread that cannot take the quit message yet (no queue) must still be waited for: Stop returning
+// earlier would let the owner be destroyed under the thread's Run.
+TEST(VKOCThread, StopWaitsForAThreadThatCannotTakeTheQuitMessageYet) {
+    guard::KernelObject release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    guard::KernelObject stopping(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    guard::KernelObject ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(release.get() && stopping.get() && ready.get());
+    // Running before the hold is armed: a thread that starts under the hold would be held too.
+    companion::Thread releaser([&] {
+        ::SetEvent(ready.get());
+        ::WaitForSingleObject(stopping.get(), INFINITE);
+        // Stop meanwhile finds the quit message undeliverable many times over (its tries are 100 ms apart).
+        ::Sleep(3000);
+        ::SetEvent(release.get());
+    });
+    {
+        Counter counter;
+        ::WaitForSingleObject(ready.get(), INFINITE);
+        g_holdNextThread = release.get();
+        EXPECT_TRUE(counter.Start()); // gives up waiting for the start after its 2 s
+        ::SetEvent(stopping.get());
+        counter.Stop();
+        g_holdNextThread = nullptr;
+        EXPECT_TRUE(counter.quit);
+        EXPECT_FALSE(counter.IsRunning());
+    }
+    releaser.join();
 }
 
 TEST(Result, CoreCodesTranslate) {

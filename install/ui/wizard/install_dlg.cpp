@@ -29,15 +29,22 @@ std::wstring Config(const wchar_t* key) {
     return value;
 }
 
-// Waits for a thread, handling the messages other threads send to this one meanwhile (the progress
-// ticker sends to the wizard). Bounded: a thread that does not end in time is left to the process end.
-void WaitPumping(HANDLE thread, DWORD timeoutMs) {
-    DWORD deadline = ::GetTickCount() + timeoutMs;
-    while (::MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_SENDMESSAGE) != WAIT_OBJECT_0 &&
-           static_cast<LONG>(deadline - ::GetTickCount()) > 0) {
+// Waits for a thread to end, handling the messages other threads send to this one meanwhile (the
+// progress ticker sends to the wizard). Not bounded: the worker runs on the wizard's engine, which must
+// not go away under it.
+void WaitPumping(HANDLE thread) {
+    while (::MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
         MSG msg;
         ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
+}
+
+WorkerLauncher g_workerLauncher = nullptr;
+
+HANDLE LaunchWorker(LPTHREAD_START_ROUTINE routine, void* param) {
+    if (g_workerLauncher)
+        return g_workerLauncher(routine, param);
+    return ::CreateThread(nullptr, 0, routine, param, 0, nullptr);
 }
 
 const wchar_t* EnglishFailureText(const std::wstring& key) {
@@ -57,6 +64,10 @@ const wchar_t* EnglishFailureText(const std::wstring& key) {
 }
 
 } // namespace
+
+void SetWorkerLauncherForTesting(WorkerLauncher launcher) {
+    g_workerLauncher = launcher;
+}
 
 std::wstring DestinationReasonText(DestinationVerdict verdict) {
     if (verdict == DestinationVerdict::Accepted)
@@ -85,12 +96,17 @@ INT_PTR CinstallDlg::DoModal() {
 
 void CinstallDlg::waitForThreads() {
     // The engine member and the pages must outlive the worker and the tickers.
-    if (m_worker) {
-        WaitPumping(m_worker, 60000);
-        ::CloseHandle(m_worker);
-        m_worker = nullptr;
-    }
+    if (m_worker && ::WaitForSingleObject(m_worker.get(), 0) == WAIT_TIMEOUT)
+        TraceLine(L"[waitForThreads]the wizard has ended while the work runs; waiting for it");
+    joinWorker();
     StopProgressTickers();
+}
+
+void CinstallDlg::joinWorker() {
+    if (!m_worker)
+        return;
+    WaitPumping(m_worker.get());
+    m_worker.reset();
 }
 
 BOOL CinstallDlg::OnInitDialog() {
@@ -387,11 +403,11 @@ int CinstallDlg::EntrySetup() {
     default:
         return 0;
     }
-    startWork();
-    return 1;
+    return startWork() ? 1 : 0;
 }
 
-void CinstallDlg::startWork() {
+bool CinstallDlg::startWork() {
+    const unsigned chosenBefore = m_engine.m_options;
     ::EnableWindow(m_close.GetSafeHwnd(), FALSE);
     ::ShowWindow(m_back.GetSafeHwnd(), SW_HIDE);
     ::EnableWindow(m_next.GetSafeHwnd(), FALSE);
@@ -413,7 +429,28 @@ void CinstallDlg::startWork() {
     }
     InstallEngine::SetProgressReceiver(ProgressReceiver);
     AllowProgressTickers();
-    m_worker = ::CreateThread(nullptr, 0, WorkerProc, this, 0, nullptr);
+    m_worker.reset(LaunchWorker(WorkerProc, this));
+    if (m_worker)
+        return true;
+    // Nothing has been done yet: the run ends with the failure when nobody is asked, otherwise the user
+    // is told and gets the options page back to try again or to leave.
+    TraceLine(L"[startWork]the work could not be started: error %lu", ::GetLastError());
+    m_engine.m_options = chosenBefore;
+    if (QuietFlag) {
+        SetRunResult(kExitWorkFailed);
+        return false;
+    }
+    ::EnableWindow(m_close.GetSafeHwnd(), TRUE);
+    ::ShowWindow(m_back.GetSafeHwnd(), SW_SHOW);
+    ::EnableWindow(m_next.GetSafeHwnd(), TRUE);
+    showOptions();
+    pathRecheck();
+    CkMessageDlg::ShowMessage(LangTextOr(L"Install_Error_StartWork",
+                                         L"Setup could not start the installation. Close other programs and "
+                                         L"try again."),
+                              m_hWnd);
+    keepFocusUsable();
+    return false;
 }
 
 DWORD WINAPI CinstallDlg::WorkerProc(void* param) {
@@ -452,11 +489,7 @@ void CinstallDlg::finishAction() {
         ::KillTimer(m_hWnd, IDT_QUIET_STEP);
     // finish hands over to programs that must see a finished engine: the worker has sent its last
     // report, wait for it to return.
-    if (m_worker) {
-        WaitPumping(m_worker, 60000);
-        ::CloseHandle(m_worker);
-        m_worker = nullptr;
-    }
+    joinWorker();
     // After a failure there is no installed copy to store the language in or to start programs from.
     if (!m_engine.WorkFailed()) {
         if (InstallFlag == 1 || InstallFlag == 2)

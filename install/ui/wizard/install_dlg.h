@@ -4,6 +4,7 @@
 // performs the finish action.
 #pragma once
 
+#include "common/scope_guards.h"
 #include "install/engine/install_engine.h"
 #include "install/ui/base/window.h"
 #include "install/ui/controls/adv_combo_box.h"
@@ -16,6 +17,11 @@
 
 // The reason line for a destination verdict, localized with an English fallback; empty for Accepted.
 std::wstring DestinationReasonText(DestinationVerdict verdict);
+
+// How the wizard starts its worker thread: CreateThread, unless a test holds the worker or has its
+// creation fail. Null restores CreateThread.
+using WorkerLauncher = HANDLE (*)(LPTHREAD_START_ROUTINE routine, void* param);
+void SetWorkerLauncherForTesting(WorkerLauncher launcher);
 
 class CStepDlg;
 class welcomeDlg;
@@ -39,7 +45,7 @@ public:
     CStepDlg* StepIndicator() { return m_step.get(); }
     CAdvComboBox& LanguageCombo() { return m_combo; }
     // True once the worker thread has been started.
-    bool WorkStarted() const { return m_worker != nullptr; }
+    bool WorkStarted() const { return static_cast<bool>(m_worker); }
 
     // Quiet-run timer.
     static const UINT_PTR IDT_QUIET_STEP = 103;
@@ -64,13 +70,16 @@ private:
     LRESULT pathRecheck();
     int EntrySetup();
     int checkDestination(int result);
-    void startWork();
+    // False when the worker could not be started: a quiet run has recorded the failure, an interactive
+    // one has told the user and shows the options page again.
+    bool startWork();
     void finishState();
     void finishAction();
     void showFailure();
     void switchLanguage();
     void paint(HDC dc);
     void waitForThreads();
+    void joinWorker();
     static DWORD WINAPI WorkerProc(void* param);
 
     HWND m_parent;
@@ -91,6 +100,6 @@ private:
     std::unique_ptr<setupDlg> m_setup;
     InstallEngine m_engine;
     HICON m_icon = nullptr;
-    HANDLE m_worker = nullptr;
+    guard::KernelObject m_worker;
     bool m_finishing = false;
 };
