@@ -80,3 +80,4 @@ Install_Error_CopyPayload = "Les fichiers du produit n'ont pas pu être copiés 
 Install_Error_Unpack = "L'archive du produit n'a pas pu être décompressée :"
 Install_Error_Removed = "L'installation s'est arrêtée et a supprimé ce qu'elle avait copié. Vérifiez l'espace disque libre\net qu'aucun autre programme n'utilise ces fichiers, puis relancez l'installation."
 Install_Error_RunAgain = "L'installation s'est arrêtée. Vérifiez l'espace disque libre et qu'aucun autre programme n'utilise\nces fichiers, puis relancez l'installation pour la terminer."
+Install_Error_StartWork = "L'installation n'a pas pu démarrer. Fermez les autres programmes et réessayez."
