@@ -104,6 +104,44 @@ using GdiObject = Owner<GdiObjectTraits>;
 using MemDc = Owner<MemDcTraits>;
 using Sid = Owner<SidTraits>;
 
+// Kernel objects named after what they hold, so a member says what it owns.
+using Event = KernelObject;
+using Thread = KernelObject;
+using Process = KernelObject;
+using Mutex = KernelObject;
+
+// GDI objects of one kind each, so that a font member cannot be handed a region.
+template <typename H> struct TypedGdiTraits {
+    using type = H;
+    static H invalid() { return nullptr; }
+    static void close(H h) { ::DeleteObject(h); }
+};
+using Font = Owner<TypedGdiTraits<HFONT>>;
+using Region = Owner<TypedGdiTraits<HRGN>>;
+using Bitmap = Owner<TypedGdiTraits<HBITMAP>>;
+using Brush = Owner<TypedGdiTraits<HBRUSH>>;
+using Pen = Owner<TypedGdiTraits<HPEN>>;
+
+// Runs a clean-up at scope end unless dismissed: for the odd release that has no owner type.
+template <typename F> class ScopeExit {
+public:
+    explicit ScopeExit(F f) : f_(std::move(f)) {}
+    ~ScopeExit() {
+        if (armed_)
+            f_();
+    }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+    void dismiss() { armed_ = false; }
+
+private:
+    F f_;
+    bool armed_ = true;
+};
+template <typename F> ScopeExit<F> scope_exit(F f) {
+    return ScopeExit<F>(std::move(f));
+}
+
 // A DC from GetDC, given back with ReleaseDC to the window it came from.
 class WindowDc {
 public:
