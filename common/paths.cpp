@@ -1,6 +1,7 @@
 #include "common/paths.h"
 
 #include "common/ordinal_text.h"
+#include "common/text.h"
 
 #include <windows.h>
 
@@ -176,6 +177,19 @@ std::wstring LastElement(const std::wstring& path) {
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) {
     return WithTrailingBackslash(folder) + name;
+}
+
+std::string AnsiPath(const std::wstring& path) {
+    std::string ansi;
+    if (text::WideToCodePageExact(text::kAnsiCodePage, path, ansi))
+        return ansi;
+    const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0)
+        return text::WideToAnsi(path);
+    std::wstring shortPath(needed, L'\0');
+    const DWORD got = GetShortPathNameW(path.c_str(), shortPath.data(), needed);
+    shortPath.resize(got < needed ? got : 0);
+    return text::WideToAnsi(shortPath.empty() ? path : shortPath);
 }
 
 std::wstring WithTrailingBackslash(const std::wstring& path) {

@@ -53,6 +53,11 @@ std::wstring LastElement(const std::wstring& path);
 // Joins a folder and a name with exactly one backslash between them.
 std::wstring Join(const std::wstring& folder, const std::wstring& name);
 
+// A file path as narrow-name calls (Lua, the C library) can open it: its ANSI form when the code page
+// spells it exactly, otherwise its short form, which is plain ASCII (a Cyrillic folder on a Western
+// system is still reachable that way); the ANSI form with substitutes when there is no short form.
+std::string AnsiPath(const std::wstring& path);
+
 std::wstring WithTrailingBackslash(const std::wstring& path);
 std::wstring WithoutTrailingBackslash(const std::wstring& path);
 

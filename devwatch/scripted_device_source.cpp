@@ -1,6 +1,7 @@
 #include "devwatch/scripted_device_source.h"
 
 #include "common/scope_guards.h"
+#include "common/text.h"
 
 #include <setupapi.h>
 
@@ -22,15 +23,6 @@ struct ScriptedDevice {
     ScriptedProperty hardwareIds;
     ScriptedProperty compatibleIds;
 };
-
-std::wstring Utf8ToWide(const std::string& text) {
-    if (text.empty())
-        return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
 
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t\r\n");
@@ -64,7 +56,7 @@ ScriptedProperty ParseList(const std::string& field) {
     property.present = true;
     std::wstring data;
     for (const std::string& entry : Split(text, ';')) {
-        data += Utf8ToWide(Trim(entry));
+        data += text::Utf8ToWide(Trim(entry));
         data += L'\0';
     }
     data += L'\0';
@@ -100,7 +92,7 @@ bool ReadScript(const std::wstring& path, std::vector<ScriptedDevice>& devices) 
         std::vector<std::string> fields = Split(line, '|');
         fields.resize(3);
         ScriptedDevice device;
-        device.instanceId = Utf8ToWide(Trim(fields[0]));
+        device.instanceId = text::Utf8ToWide(Trim(fields[0]));
         device.hardwareIds = ParseList(fields[1]);
         device.compatibleIds = ParseList(fields[2]);
         devices.push_back(std::move(device));

@@ -2,6 +2,8 @@
 
 #include "devwatch/xml_file.h"
 
+#include "common/text.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -30,13 +32,9 @@ bool ListedPrefix(const char* utf8, std::wstring& wide) {
     wide.clear();
     if (!utf8 || !*utf8)
         return true;
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (n <= 1)
+    wide = text::Utf8ToWide(utf8);
+    if (wide.empty())
         return false;
-    wide.assign(static_cast<size_t>(n), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), n) != n)
-        return false;
-    wide.resize(static_cast<size_t>(n - 1));
     if (wide.size() > kMaxListedIdChars) {
         size_t keep = kMaxListedIdChars;
         if (IS_HIGH_SURROGATE(wide[keep - 1]))
@@ -50,30 +48,17 @@ TiXmlElement* Child(TiXmlNode* parent, const char* name) {
     return parent ? parent->FirstChildElement(name) : nullptr;
 }
 
-// Hidden by the Windows XP view of the headers; only a UTF-8 system code page (Windows 10 and later)
-// takes the branch that passes it.
-#ifndef WC_ERR_INVALID_CHARS
-#define WC_ERR_INVALID_CHARS 0x00000080
-#endif
-
 } // namespace
 
 // A folder with characters the code page cannot hold gets no path at all: a best-fit substitute could
-// name another, existing file. A UTF-8 system code page takes neither the best-fit flag nor the
-// question whether a substitute was used (the conversion fails outright with them); there only text
-// that is not UTF-16 at all is refused.
+// name another, existing file. On a UTF-8 system code page only text that is not UTF-16 at all (a lone
+// surrogate) is refused.
 std::string FolderInCodePage(const std::wstring& folder, unsigned codePage) {
-    if (folder.empty())
+    std::string narrow;
+    if (!text::WideToCodePageExact(codePage, folder, narrow) ||
+        narrow.size() > static_cast<size_t>(kMaxFolderBytes))
         return {};
-    char buffer[kMaxFolderBytes + 1] = {};
-    const bool utf8 = codePage == CP_UTF8;
-    BOOL lossy = FALSE;
-    int n = WideCharToMultiByte(codePage, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, folder.c_str(),
-                                static_cast<int>(folder.size()), buffer, kMaxFolderBytes, nullptr,
-                                utf8 ? nullptr : &lossy);
-    if (n <= 0 || lossy)
-        return {};
-    return std::string(buffer, static_cast<size_t>(n));
+    return narrow;
 }
 
 SettingsFiles::SettingsFiles(const std::wstring& programFolder) {

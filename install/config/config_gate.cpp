@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "install/config/tiny_lua.h"
 #include "install/engine/destination_rule.h"
+#include "common/text.h"
 
 #include <windows.h>
 
@@ -80,13 +81,13 @@ std::vector<ConfigProblem> CheckConfigurationScript(const std::wstring& scriptPa
     }
     std::vector<std::string> names;
     for (const wchar_t* key : kGatedConfigKeys)
-        names.push_back(WideToUtf8(key));
+        names.push_back(text::WideToUtf8(key));
     std::vector<int> statuses;
     std::vector<std::string> raw;
     std::string error;
-    ReadGlobalStrings(PathToAnsi(scriptPath).c_str(), names, kMaxValueBytes, statuses, raw, error);
+    ReadGlobalStrings(paths::AnsiPath(scriptPath).c_str(), names, kMaxValueBytes, statuses, raw, error);
     if (!error.empty()) {
-        gate.Add(L"", L"the script cannot be run: " + Utf8ToWide(error), LineOf(error));
+        gate.Add(L"", L"the script cannot be run: " + text::Utf8ToWide(error), LineOf(error));
         return gate.Problems();
     }
 
@@ -103,7 +104,7 @@ std::vector<ConfigProblem> CheckConfigurationScript(const std::wstring& scriptPa
         else if (raw[i].empty())
             gate.Add(key, L"empty");
         else {
-            values[i] = Utf8ToWide(raw[i]);
+            values[i] = text::Utf8ToWide(raw[i]);
             present[i] = true;
         }
     }
@@ -118,7 +119,7 @@ std::vector<ConfigProblem> CheckConfigurationScript(const std::wstring& scriptPa
         gate.Add(L"SoftwareName", L"\"" + name + L"\" is not a plain name (it names a folder as well)");
     std::vector<std::wstring> elements;
     if (present[2]) {
-        SplitString(list, L',', elements, TRUE);
+        text::SplitString(list, L',', elements, true);
         for (const std::wstring& e : elements) {
             bool usable = !e.empty();
             size_t begin = 0;

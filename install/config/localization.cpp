@@ -4,6 +4,8 @@
 #include "common/trace_line.h"
 #include "install/app/run_state.h"
 #include "install/config/tiny_lua.h"
+#include "common/text.h"
+#include "common/paths.h"
 
 #include <cwchar>
 #include <cstdlib>
@@ -48,11 +50,7 @@ bool FileExists(const std::wstring& path) {
 
 void ReadColor(const std::wstring& key, int& red, int& green, int& blue) {
     red = green = blue = 0;
-    std::wstring value;
-    if (GetConfigs(value, key) == -1)
-        return;
-    std::vector<std::wstring> parts;
-    SplitString(value, L',', parts, TRUE);
+    const std::vector<std::wstring> parts = ConfigList(key);
     int* channels[] = {&red, &green, &blue};
     for (size_t i = 0; i < 3 && i < parts.size(); ++i)
         *channels[i] = static_cast<int>(_wtol(parts[i].c_str()));
@@ -61,15 +59,15 @@ void ReadColor(const std::wstring& key, int& red, int& green, int& blue) {
 // Text of key in the given localize script: its length, or -1 (text unchanged).
 int ReadText(const std::wstring& scriptPath, const std::wstring& key, std::wstring& text) {
     constexpr size_t kValueBytes = 1023;
-    const std::string name = WideToUtf8(key);
-    const std::string script = PathToAnsi(scriptPath);
+    const std::string name = text::WideToUtf8(key);
+    const std::string script = paths::AnsiPath(scriptPath);
     if (!FitsInBuffer(name, kKeyBufferBytes) || !FitsInBuffer(script, kTextScriptBufferBytes))
         return -1;
     char buffer[kValueBytes + 1] = {};
     size_t length = kValueBytes;
     int status = ReadGlobalString(script.c_str(), name.c_str(), buffer, &length);
     if (status == kLuaReadOk) {
-        text = Utf8ToWide(std::string(buffer, length));
+        text = text::Utf8ToWide(std::string(buffer, length));
         return static_cast<int>(text.size());
     }
     if (status != kLuaTooLong)
@@ -79,7 +77,7 @@ int ReadText(const std::wstring& scriptPath, const std::wstring& key, std::wstri
     status = ReadGlobalString(script.c_str(), name.c_str(), large.data(), &length);
     if (status != kLuaReadOk)
         return -1;
-    text = Utf8ToWide(std::string(large.data(), length));
+    text = text::Utf8ToWide(std::string(large.data(), length));
     return static_cast<int>(text.size());
 }
 
@@ -87,7 +85,7 @@ int ReadText(const std::wstring& scriptPath, const std::wstring& key, std::wstri
 bool ScriptLoads(const std::wstring& code) {
     if (code.empty() || !FileExists(ScriptOf(code)))
         return false;
-    const std::string script = PathToAnsi(ScriptOf(code));
+    const std::string script = paths::AnsiPath(ScriptOf(code));
     if (!FitsInBuffer(script, kTextScriptBufferBytes))
         return false;
     char buffer[2] = {};
@@ -129,8 +127,7 @@ void GetSysDefautLanguage(std::wstring& code) {
 
 void LoadLanguages() {
     LanguageState& state = State();
-    state.code.clear();
-    GetConfigs(state.code, L"Current_Language");
+    state.code = ConfigValue(L"Current_Language");
     if (InstallFlag == 1) {
         std::wstring system;
         GetSysDefautLanguage(system);

@@ -1,6 +1,8 @@
 #include "install/config/tiny_lua.h"
 
 #include "common/ordinal_text.h"
+#include "common/paths.h"
+#include "common/text.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -176,8 +178,8 @@ struct BridgePaths {
     std::string configScript;
 
     explicit BridgePaths(const std::wstring& folder)
-        : programFolder(folder), writerScript(PathToAnsi(folder + L".\\scripts\\setconfigvalue.lua")),
-          configScript(PathToAnsi(folder + L".\\configs\\configs.lua")) {}
+        : programFolder(folder), writerScript(paths::AnsiPath(folder + L".\\scripts\\setconfigvalue.lua")),
+          configScript(paths::AnsiPath(folder + L".\\configs\\configs.lua")) {}
 };
 
 BridgePaths& Paths() {
@@ -185,54 +187,7 @@ BridgePaths& Paths() {
     return paths;
 }
 
-std::string Convert(UINT codePage, const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int n = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(codePage, 0, text.data(), size, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 } // namespace
-
-std::string WideToUtf8(const std::wstring& text) {
-    return Convert(CP_UTF8, text);
-}
-std::string WideToAnsi(const std::wstring& text) {
-    return Convert(CP_ACP, text);
-}
-
-std::string PathToAnsi(const std::wstring& path) {
-    BOOL lossy = FALSE;
-    const int size = static_cast<int>(path.size());
-    const int n =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), size, nullptr, 0, nullptr, &lossy);
-    if (n > 0 && !lossy)
-        return WideToAnsi(path);
-    // Lua opens files by narrow names only. A folder the code page cannot spell (a Cyrillic name on a
-    // Western system) is still reachable through its short name, which is plain ASCII.
-    const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
-    if (needed == 0)
-        return WideToAnsi(path);
-    std::wstring shortPath(needed, L'\0');
-    const DWORD got = GetShortPathNameW(path.c_str(), shortPath.data(), needed);
-    shortPath.resize(got < needed ? got : 0);
-    return WideToAnsi(shortPath.empty() ? path : shortPath);
-}
-
-std::wstring Utf8ToWide(const std::string& text) {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), n);
-    return out;
-}
 
 int ReadGlobalString(const char* file, const char* name, char* buffer, size_t* length) {
     StateLimits limits;
@@ -291,20 +246,20 @@ int GetConfigs(std::wstring& out, const std::wstring& key) {
     constexpr size_t kValueBytes = 1023;
     char buffer[kValueBytes + 1] = {};
     size_t length = kValueBytes;
-    const std::string name = WideToUtf8(key);
+    const std::string name = text::WideToUtf8(key);
     // A key cut to fit would name another global: it is simply not there.
     if (!FitsInBuffer(name, kKeyBufferBytes))
         return -1;
     if (ReadGlobalString(ConfigScriptPath().c_str(), name.c_str(), buffer, &length) != kLuaReadOk)
         return -1;
-    out = Utf8ToWide(std::string(buffer, length));
+    out = text::Utf8ToWide(std::string(buffer, length));
     return static_cast<int>(out.size());
 }
 
 BOOL SaveConfigValue(const std::wstring& key, const std::wstring& value, const std::wstring& file) {
-    const std::string ansiFile = PathToAnsi(file);
-    const std::string utf8Key = WideToUtf8(key);
-    const std::string utf8Value = WideToUtf8(value);
+    const std::string ansiFile = paths::AnsiPath(file);
+    const std::string utf8Key = text::WideToUtf8(key);
+    const std::string utf8Value = text::WideToUtf8(value);
     // Cutting any of them would store a shortened value, under a wrong key or in a wrong file, and still
     // report success.
     if (!FitsInBuffer(ansiFile, kWriteFileBufferBytes) || !FitsInBuffer(utf8Key, kKeyBufferBytes) ||
@@ -312,15 +267,6 @@ BOOL SaveConfigValue(const std::wstring& key, const std::wstring& value, const s
         return FALSE;
     return WriteConfigValue(WriterScriptPath().c_str(), ansiFile.c_str(), utf8Key.c_str(),
                             utf8Value.c_str()) == kLuaWriteOk;
-}
-
-void SplitString(std::wstring text, wchar_t delimiter, std::vector<std::wstring>& out, BOOL dropDelimiter) {
-    for (size_t p = text.find(delimiter); p != std::wstring::npos; p = text.find(delimiter)) {
-        out.push_back(text.substr(0, dropDelimiter ? p : p + 1));
-        text.erase(0, p + 1);
-    }
-    if (!text.empty())
-        out.push_back(text);
 }
 
 std::wstring ConfigValue(const std::wstring& key) {
@@ -331,7 +277,7 @@ std::wstring ConfigValue(const std::wstring& key) {
 
 std::vector<std::wstring> ConfigList(const std::wstring& key) {
     std::vector<std::wstring> items;
-    SplitString(ConfigValue(key), L',', items, TRUE);
+    text::SplitString(ConfigValue(key), L',', items, true);
     return items;
 }
 
@@ -355,7 +301,7 @@ void SetProgramFolderForTesting(const std::wstring& folder) {
 bool CheckConfigWriter(const std::wstring& writerScript, const std::wstring& file, const std::string& key,
                        const std::string& value, std::string& error) {
     error.clear();
-    const int status = RunConfigWriter(PathToAnsi(writerScript).c_str(), PathToAnsi(file).c_str(),
+    const int status = RunConfigWriter(paths::AnsiPath(writerScript).c_str(), paths::AnsiPath(file).c_str(),
                                        key.c_str(), value.c_str(), error);
     if (status == kLuaWriteNoState)
         error = "no interpreter state";

@@ -43,7 +43,7 @@ void ReadGlobalStrings(const char* file, const std::vector<std::string>& names, 
 int GetConfigs(std::wstring& out, const std::wstring& key);
 
 // The value of configuration key `key`, empty when it has none or cannot be read; a comma-list value
-// split into its elements (as SplitString does).
+// split into its elements (as text::SplitString does).
 std::wstring ConfigValue(const std::wstring& key);
 std::vector<std::wstring> ConfigList(const std::wstring& key);
 
@@ -57,10 +57,6 @@ BOOL SaveConfigValue(const std::wstring& key, const std::wstring& value, const s
 bool CheckConfigWriter(const std::wstring& writerScript, const std::wstring& file, const std::string& key,
                        const std::string& value, std::string& error);
 
-// Comma lists: empty elements between delimiters are kept, a trailing delimiter adds no element, an
-// empty text gives none, nothing is trimmed. With dropDelimiter FALSE each element keeps its delimiter.
-void SplitString(std::wstring text, wchar_t delimiter, std::vector<std::wstring>& out, BOOL dropDelimiter);
-
 // Folder of install.exe, ending with a backslash.
 const std::wstring& ProgramFolder();
 // Script paths derived from the program folder (ANSI code page, as Lua opens files).
@@ -69,9 +65,3 @@ const std::string& WriterScriptPath();
 
 // Tests point the bridge at another program folder (scripts under it as in a setup folder).
 void SetProgramFolderForTesting(const std::wstring& folder);
-
-std::string WideToUtf8(const std::wstring& text);
-std::wstring Utf8ToWide(const std::string& text);
-std::string WideToAnsi(const std::wstring& text);
-// A file path as Lua can open it: its ANSI form, or its short form when the code page cannot spell it.
-std::string PathToAnsi(const std::wstring& path);

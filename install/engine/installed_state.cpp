@@ -68,10 +68,8 @@ int ReadRecordText(const wchar_t* valueName, std::wstring& text) {
 } // namespace
 
 void GetUninstallRecordNames(std::wstring& key, std::wstring& guid) {
-    key.clear();
-    guid.clear();
-    GetConfigs(key, L"KEY");
-    GetConfigs(guid, L"GUID");
+    key = ConfigValue(L"KEY");
+    guid = ConfigValue(L"GUID");
 }
 
 int IsAlreadyInstalled(std::wstring& version) {

@@ -1,6 +1,7 @@
 #include "install/engine/product_folder.h"
 
 #include "install/config/tiny_lua.h"
+#include "common/paths.h"
 
 #include <windows.h>
 
@@ -23,10 +24,7 @@ bool EndsWith(const std::wstring& text, const std::wstring& tail) {
 }
 
 std::vector<std::wstring> ProductSubPaths() {
-    std::wstring list;
-    GetConfigs(list, L"AppSubPathList");
-    std::vector<std::wstring> elements;
-    SplitString(list, L',', elements, TRUE);
+    const std::vector<std::wstring> elements = ConfigList(L"AppSubPathList");
     std::vector<std::wstring> usable;
     for (const std::wstring& e : elements)
         if (IsUsableSubPath(e))

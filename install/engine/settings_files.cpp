@@ -10,6 +10,7 @@
 #include "common/scope_guards.h"
 #include "common/trace_line.h"
 #include "common/xml_text.h"
+#include "common/text.h"
 
 #include <shlobj.h>
 #include <tinyxml.h>
@@ -77,8 +78,8 @@ bool SaveReplacing(TiXmlDocument& document, const std::wstring& file) {
 BOOL SetXmlFileItemtext(const std::wstring& file, const std::wstring& text, const std::wstring& key) {
     TraceLine(L"[SetXmlFileItemtext]file: %s", file.c_str());
     TraceLine(L"[SetXmlFileItemtext]key: %s, text: %s", key.c_str(), text.c_str());
-    const std::string keyUtf8 = WideToUtf8(key);
-    const std::string textUtf8 = WideToUtf8(text);
+    const std::string keyUtf8 = text::WideToUtf8(key);
+    const std::string textUtf8 = text::WideToUtf8(text);
 
     TiXmlDocument document;
     const bool loaded = LoadSettingsXml(document, file);

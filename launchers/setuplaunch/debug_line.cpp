@@ -1,5 +1,7 @@
 #include "launchers/setuplaunch/debug_line.h"
 
+#include "common/text.h"
+
 #include <windows.h>
 
 #include <cstdarg>
@@ -15,14 +17,5 @@ void DebugLine(const char* format, ...) {
 }
 
 std::string ToAnsi(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                nullptr);
-    if (n <= 0)
-        return {};
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
+    return text::WideToAnsi(text);
 }

@@ -1,39 +1,27 @@
 #include "linkdial/api/text.h"
 
+#include "common/text.h"
+
 #include <windows.h>
 
 #include <cstring>
 
+// The library's texts come from C callers and fixed fields: they end at their first NUL, whatever a
+// std::string may hold beyond it.
 std::wstring Utf8ToWide(const char* text) {
-    if (!text)
-        return std::wstring();
-    int needed = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (needed <= 0)
-        return std::wstring();
-    std::wstring out(static_cast<size_t>(needed), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], needed);
-    out.resize(static_cast<size_t>(needed - 1));
-    return out;
+    return text::Utf8ToWide(text);
 }
 
 std::wstring Utf8ToWide(const std::string& text) {
-    return Utf8ToWide(text.c_str());
+    return text::Utf8ToWide(text.c_str());
 }
 
 std::string WideToUtf8(const wchar_t* text) {
-    if (!text)
-        return std::string();
-    int needed = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0)
-        return std::string();
-    std::string out(static_cast<size_t>(needed), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], needed, nullptr, nullptr);
-    out.resize(static_cast<size_t>(needed - 1));
-    return out;
+    return text::WideToUtf8(text);
 }
 
 std::string WideToUtf8(const std::wstring& text) {
-    return WideToUtf8(text.c_str());
+    return text::WideToUtf8(text.c_str());
 }
 
 void CopyText(char* field, size_t fieldSize, const char* text) {

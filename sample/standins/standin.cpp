@@ -8,6 +8,8 @@
 //                        <NAME> (wins over STANDIN_EXIT)
 //   STANDIN_SLEEP_MS     time to stay alive after the line was written (at most 10 s); a second line
 //                        "<exe name>|end" follows, so a log shows whether the starter waited
+#include "common/text.h"
+
 #include <windows.h>
 
 #include <cwchar>
@@ -52,11 +54,7 @@ std::wstring CommandTail() {
 
 void AppendLine(const std::wstring& log, const std::wstring& line) {
     const std::wstring text = line + L"\r\n";
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                          nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &utf8[0], bytes, nullptr,
-                        nullptr);
+    const std::string utf8 = text::WideToUtf8(text);
     // Several stand-ins may start at once: the mutex keeps their lines whole and in start order.
     HANDLE lock = CreateMutexW(nullptr, FALSE, L"CompanionStandinLog");
     if (lock)

@@ -1,5 +1,7 @@
 #include "tests/common/access_rights.h"
 
+#include "common/text.h"
+
 #include <aclapi.h>
 
 #include <cstdio>
@@ -85,13 +87,6 @@ struct Evaluation {
     }
 };
 
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text)
-        out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
-
 std::string Hex(ACCESS_MASK mask) {
     char text[16];
     std::snprintf(text, sizeof(text), "0x%lx", static_cast<unsigned long>(mask));
@@ -129,7 +124,7 @@ std::string HowReplaceable(const std::wstring& root, const std::wstring& relativ
         how += " itself " + Hex(own);
     for (std::wstring folder = Parent(path); folder.size() >= root.size(); folder = Parent(folder)) {
         const ACCESS_MASK rights = StandardUserRights(folder);
-        const std::string name = Narrow(folder.substr(root.size()));
+        const std::string name = text::WideToUtf8(folder.substr(root.size()));
         if (rights & FILE_DELETE_CHILD)
             how += " deletes-children-of [" + name + "]";
         if (rights & (WRITE_DAC | WRITE_OWNER))

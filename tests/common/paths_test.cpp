@@ -1,16 +1,13 @@
 // The path module every guard judges through: one table of path texts and what each function says
 // about them, so that the destination rule, the delete guards and the launcher cannot drift apart.
 #include "common/paths.h"
+#include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-    return std::string(text.begin(), text.end()); // the cases are ASCII
-}
 
 struct PathCase {
     const wchar_t* path;
@@ -46,7 +43,7 @@ TEST(Paths, RootsQualificationAndLastElements) {
         {L"\\\\?\\Volume{1234}\\Parvel", 17, false, false, L"Parvel"},
     };
     for (const PathCase& c : cases) {
-        SCOPED_TRACE(Utf8(c.path));
+        SCOPED_TRACE(testsupport::Narrow(c.path));
         EXPECT_EQ(c.root, paths::RootLength(c.path));
         EXPECT_EQ(c.qualified, paths::IsFullyQualified(c.path));
         EXPECT_EQ(c.rootOnly, paths::IsRootOnly(c.path));
@@ -75,7 +72,7 @@ TEST(Paths, ContainmentComparesResolvedWholeElements) {
         {L"C:\\a", L"C:\\a\\b", false},
     };
     for (const InsideCase& c : cases) {
-        SCOPED_TRACE(Utf8(c.inner) + " in " + Utf8(c.outer));
+        SCOPED_TRACE(testsupport::Narrow(c.inner) + " in " + testsupport::Narrow(c.outer));
         EXPECT_EQ(c.inside, paths::IsSameOrInside(c.inner, c.outer));
     }
     EXPECT_TRUE(paths::SamePath(L"C:\\a\\b\\", L"c:/A/b"));
@@ -102,20 +99,20 @@ TEST(Paths, ProductSubFolderIsMatchedByWholeElementsBelowTheRoot) {
         {L"C:\\Parvel", L"", false},
     };
     for (const ElementsCase& c : cases) {
-        SCOPED_TRACE(Utf8(c.folder) + " / " + Utf8(c.sub));
+        SCOPED_TRACE(testsupport::Narrow(c.folder) + " / " + testsupport::Narrow(c.sub));
         EXPECT_EQ(c.ends, paths::EndsWithElements(c.folder, c.sub));
     }
 }
 
 TEST(Paths, NamesAndCharacters) {
     for (const wchar_t* name : {L"Parvel Mobile Suite", L"{5B1E7C3A-8F24}", L"Tools & Apps", L"a.b"})
-        EXPECT_TRUE(paths::IsPlainName(name)) << Utf8(name);
+        EXPECT_TRUE(paths::IsPlainName(name)) << testsupport::Narrow(name);
     for (const wchar_t* name :
          {L"", L".", L"..", L"a\\b", L"a/b", L"C:", L"a*", L"a?", L"a\"b", L"a<b", L"a|b", L"a\tb"})
-        EXPECT_FALSE(paths::IsPlainName(name)) << Utf8(name);
+        EXPECT_FALSE(paths::IsPlainName(name)) << testsupport::Narrow(name);
     for (const wchar_t* text :
          {L"C:\\Tools & Apps", L"C:\\100%", L"C:\\a!b", L"C:\\a^b", L"C:\\a\"b", L"C:\\a\nb"})
-        EXPECT_TRUE(paths::HasCommandUnsafeCharacter(text)) << Utf8(text);
+        EXPECT_TRUE(paths::HasCommandUnsafeCharacter(text)) << testsupport::Narrow(text);
     EXPECT_FALSE(paths::HasCommandUnsafeCharacter(L"C:\\Program Files (x86)\\Parvel Mobile Suite"));
     EXPECT_EQ(L"C:\\a\\b", paths::Join(L"C:\\a", L"b"));
     EXPECT_EQ(L"C:\\b", paths::Join(L"C:\\", L"b"));

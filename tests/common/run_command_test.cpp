@@ -29,15 +29,13 @@ std::wstring Lower(std::wstring text) {
 std::wstring FirstLine(const std::wstring& file) {
     std::string text = testsupport::ReadBytes(file);
     text = text.substr(0, text.find_first_of("\r\n"));
-    return std::wstring(text.begin(), text.end());
+    return text::AnsiToWide(text);
 }
 
 class RunCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = Join(TEST_TEMP_DIR, L"run");
-        testsupport::RemoveTree(folder_);
-        CreateDirectoryW(folder_.c_str(), nullptr);
+        folder_ = testsupport::FreshFolder(L"run");
     }
     std::wstring folder_;
 };

@@ -1,13 +1,15 @@
-// Small Win32 helpers for tests that need their own copy of the sample product or a registry record.
+// What the suites share: texts for expectations and messages, files read and written whole, folder
+// trees made and removed, their own copy of the sample product, and a registry record.
 #pragma once
 
 #include "common/scope_guards.h"
+#include "common/text.h"
 
 #include <windows.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -20,9 +22,27 @@ inline bool PathExists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// UTF-8 both ways, as the product's files, logs and narrow interfaces hold text.
+inline std::string Narrow(std::wstring_view wide) {
+    return text::WideToUtf8(wide);
+}
+inline std::wstring Widen(std::string_view utf8) {
+    return text::Utf8ToWide(utf8);
+}
+
+// The whole file; empty when it cannot be opened. Files a program under test still writes are read too.
 inline std::string ReadBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    guard::Handle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+    std::string bytes;
+    if (!file)
+        return bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file.get(), chunk, sizeof(chunk), &got, nullptr) && got)
+        bytes.append(chunk, got);
+    return bytes;
 }
 
 inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
@@ -44,8 +64,17 @@ template <typename Visit> void ForEachEntry(const std::wstring& folder, Visit vi
     } while (FindNextFileW(find.get(), &data));
 }
 
-// Removes a tree with plain Win32 calls (read-only attributes cleared first).
+// Removes a tree (or a single file) with plain Win32 calls, read-only attributes cleared first. Links to
+// folders are removed, never followed.
 inline void RemoveTree(const std::wstring& folder) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(folder.c_str());
+        return;
+    }
     ForEachEntry(folder, [](const WIN32_FIND_DATAW& data, const std::wstring& item) {
         SetFileAttributesW(item.c_str(), FILE_ATTRIBUTE_NORMAL);
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -58,6 +87,14 @@ inline void RemoveTree(const std::wstring& folder) {
     });
     SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryW(folder.c_str());
+}
+
+// An empty folder TEST_TEMP_DIR\<name> (whatever an earlier run left there removed first); its path.
+inline std::wstring FreshFolder(const std::wstring& name) {
+    const std::wstring folder = Join(TEST_TEMP_DIR, name);
+    RemoveTree(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
 }
 
 inline void CopyFolder(const std::wstring& src, const std::wstring& dst) {
@@ -78,9 +115,7 @@ inline std::wstring SampleFolder() {
 // A fresh setup folder TEST_TEMP_DIR\<name>\ holding the sample's configs, scripts and localize folders
 // (and install.exe when asked). Returns it with a trailing backslash.
 inline std::wstring MakeSetupFolder(const std::wstring& name, bool withInstallExe = false) {
-    const std::wstring folder = Join(TEST_TEMP_DIR, name);
-    RemoveTree(folder);
-    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring folder = FreshFolder(name);
     for (const wchar_t* part : {L"configs", L"scripts", L"localize"})
         CopyFolder(Join(SampleFolder(), part), Join(folder, part));
     if (withInstallExe)
@@ -132,12 +167,5 @@ private:
     std::wstring Path() const { return std::wstring(kUninstallKey) + L"\\" + guid_; }
     std::wstring guid_;
 };
-
-inline std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text)
-        out += static_cast<char>(c < 0x80 ? c : '?');
-    return out;
-}
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 // The manifests, version resources and icons of the built programs and libraries, read back from the
 // files as Windows reads them (resources of a module loaded as data, the version API).
+#include "tests/common/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -60,15 +62,11 @@ const char* const kSupportedOs[] = {
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
 };
 
-std::string Narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
-}
-
 } // namespace
 
 TEST(Manifests, EveryProgramDeclaresTheSystemsUpToWindows11AndItsExecutionLevel) {
     for (const ProgramCase& c : kPrograms) {
-        SCOPED_TRACE(Narrow(c.file));
+        SCOPED_TRACE(testsupport::Narrow(c.file));
         DataModule module(BuiltFile(c.file));
         ASSERT_TRUE(module.get());
         const std::string manifest = module.Resource(RT_MANIFEST, MAKEINTRESOURCEW(1));
@@ -115,7 +113,7 @@ TEST(VersionResources, EveryDeliverableNamesItselfWithTheBuildsVersion) {
     const DWORD expectedMs = (EXPECTED_VERSION_MAJOR << 16) | EXPECTED_VERSION_MINOR;
     const DWORD expectedLs = (EXPECTED_VERSION_PATCH << 16) | EXPECTED_VERSION_TWEAK;
     for (const DeliverableCase& c : kDeliverables) {
-        SCOPED_TRACE(Narrow(c.file));
+        SCOPED_TRACE(testsupport::Narrow(c.file));
         const std::wstring path = BuiltFile(c.file);
         DWORD ignored = 0;
         const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);

@@ -149,7 +149,7 @@ TEST(WatcherProgram, PhonePresentAtStartUpThenUnplugAndReplug) {
     std::vector<StartRecord> starts = inst.WaitForStarts(2);
     ASSERT_EQ(2u, starts.size());
     for (const StartRecord& r : starts) {
-        EXPECT_EQ(L"", ArgumentsOf(r)) << Narrow(r.commandLine);
+        EXPECT_EQ(L"", ArgumentsOf(r)) << testsupport::Narrow(r.commandLine);
         EXPECT_EQ(inst.Bin(), r.folder + L"\\");
     }
 

@@ -1,6 +1,7 @@
 #include "tests/devwatch/installation_fixture.h"
 
 #include "devwatch/log_line.h"
+#include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,93 +16,30 @@ void CatchLine(const wchar_t* line) {
     g_lines.emplace_back(line);
 }
 
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW found = {};
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else {
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
 void MakePath(const std::wstring& folder) {
     for (size_t at = folder.find(L'\\', 3); at != std::wstring::npos; at = folder.find(L'\\', at + 1))
         CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
     CreateDirectoryW(folder.c_str(), nullptr);
 }
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty())
-        return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
 const wchar_t kPrefix[] = L"\r\nVextrion...";
 
 } // namespace
 
-std::string Narrow(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
-
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << Narrow(path);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-std::string ReadFileBytes(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string content;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got)
-        content.append(chunk, got);
-    CloseHandle(file);
-    return content;
-}
-
-bool FileExists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    ASSERT_TRUE(testsupport::WriteBytes(path, bytes)) << testsupport::Narrow(path);
 }
 
 Installation::Installation(const std::wstring& name) {
     root_ = std::wstring(TEST_TEMP_DIR) + L"\\" + name + L"\\";
-    RemoveTree(root_.substr(0, root_.size() - 1));
+    testsupport::RemoveTree(root_.substr(0, root_.size() - 1));
     bin_ = root_ + L"Bin\\";
     MakePath(bin_.substr(0, bin_.size() - 1));
     MakePath(root_ + L"RunEnv\\PlugIn\\PlugXParvel_GUI\\ConfigFiles");
     for (const wchar_t* program : {L"Loading.exe", L"Parvel.exe"})
         EXPECT_TRUE(
             CopyFileW((std::wstring(STANDIN_DIR) + L"\\" + program).c_str(), (bin_ + program).c_str(), FALSE))
-            << Narrow(program);
+            << testsupport::Narrow(program);
 }
 
 std::wstring Installation::GuiConfigPath() const {
@@ -115,7 +53,7 @@ void Installation::WriteGuiConfig(const std::string& xml) const {
     WriteFileBytes(GuiConfigPath(), xml);
 }
 std::string Installation::ReadGuiConfig() const {
-    return ReadFileBytes(GuiConfigPath());
+    return testsupport::ReadBytes(GuiConfigPath());
 }
 
 void Installation::WriteDevices(const std::string& script) const {
@@ -141,7 +79,7 @@ void Installation::AddWatcher(Watcher build) const {
 
 std::vector<StartRecord> Installation::Starts() const {
     std::vector<StartRecord> records;
-    const std::wstring text = Wide(ReadFileBytes(bin_ + L"starts.txt"));
+    const std::wstring text = testsupport::Widen(testsupport::ReadBytes(bin_ + L"starts.txt"));
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find(L'\n', start);

@@ -3,6 +3,8 @@
 // <root>\RunEnv\PlugIn\PlugXParvel_GUI\ConfigFiles\GUICfg.xml and a scripted device tree <root>\devices.txt.
 #pragma once
 
+#include "tests/common/test_support.h"
+
 #include <windows.h>
 
 #include <string>
@@ -45,10 +47,8 @@ private:
     std::wstring bin_;
 };
 
-// File helpers on wide paths.
+// Writes a whole file; a failure fails the test.
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
-std::string ReadFileBytes(const std::wstring& path);
-bool FileExists(const std::wstring& path);
 
 // Typical settings files.
 std::string HardwareIdXml(const char* showMsgBox, const std::vector<std::string>& ids);
@@ -69,7 +69,5 @@ public:
     size_t Count(const std::wstring& message) const;
     void Clear();
 };
-
-std::string Narrow(const std::wstring& text);
 
 } // namespace devwatch_test

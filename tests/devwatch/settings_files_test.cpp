@@ -148,7 +148,7 @@ TEST(GuiSettings, SetAutoStartTrueRewritesOnlyFalse) {
     inst.WriteGuiConfig(GuiConfigXml("False"));
     settings.SetAutoStartTrue();
     EXPECT_TRUE(settings.IsAutoStart());
-    EXPECT_FALSE(FileExists(inst.GuiConfigPath() + L".new"));
+    EXPECT_FALSE(testsupport::PathExists(inst.GuiConfigPath() + L".new"));
 }
 
 TEST(GuiSettings, NothingWrittenWithoutAFalseText) {
@@ -188,8 +188,8 @@ TEST(GuiSettings, WriteFailingAtTheFlushIsAFailure) {
     EXPECT_FALSE(devwatch::WriteXmlDocument(doc, FULL_DEVICE));
     Installation inst(L"writedoc");
     const std::wstring path = inst.Root() + L"doc.xml";
-    ASSERT_TRUE(devwatch::WriteXmlDocument(doc, Narrow(path)));
-    EXPECT_NE(std::string::npos, ReadFileBytes(path).find("<AutoStart>True</AutoStart>"));
+    ASSERT_TRUE(devwatch::WriteXmlDocument(doc, testsupport::Narrow(path)));
+    EXPECT_NE(std::string::npos, testsupport::ReadBytes(path).find("<AutoStart>True</AutoStart>"));
 }
 
 TEST(GuiSettings, FileWithCarriageReturnsIsReadAndRewritten) {

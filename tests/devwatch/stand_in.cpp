@@ -4,6 +4,8 @@
 // and exits with 0, or, when its command line is "MsgBox", with the number in "answer.txt" beside it
 // (0 when that file is missing). Started with the single argument "stay" it records nothing and keeps
 // running for up to a minute, so a test can have a process of that name around.
+#include "common/text.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -17,19 +19,8 @@ std::wstring OwnPath() {
     return path;
 }
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
-
 void Record(const std::wstring& folder, const std::wstring& line) {
-    const std::string bytes = Utf8(line) + "\n";
+    const std::string bytes = text::WideToUtf8(line) + "\n";
     // Appends from two processes may land at the same end of file and overwrite each other: the mutex
     // lets one stand-in append at a time. A sharing clash with a reader is retried for a moment.
     HANDLE lock = CreateMutexW(nullptr, FALSE, L"DevwatchStandinStarts");

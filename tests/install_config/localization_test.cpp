@@ -2,6 +2,7 @@
 #include "install/config/localization.h"
 #include "install/config/tiny_lua.h"
 #include "tests/common/test_support.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ const char* const kLanguageCodes[] = {"en", "cn", "zh_TW", "ru", "fr", "tr"};
 const char* const kOptionalTextKeys[] = {"Browse_Folder_Title"};
 
 std::wstring Wide(const char* text) {
-    return Utf8ToWide(text);
+    return text::Utf8ToWide(text);
 }
 
 // Runs LoadLanguages on a copy of the sample with a chosen run mode and user language.
@@ -235,7 +236,7 @@ TEST_F(Localization, KeysAndScriptPathsLongerThanTheirBuffersFindNoText) {
     const std::wstring code = std::wstring(245 - base.size(), L'd') + L"\\eeeeeeee";
     ASSERT_TRUE(CreateDirectoryW((base + code.substr(0, code.size() - 9)).c_str(), nullptr));
     ASSERT_TRUE(CopyFileW(Script(L"en").c_str(), Script(code.c_str()).c_str(), FALSE));
-    ASSERT_EQ(258u, WideToAnsi(Script(code.c_str())).size());
+    ASSERT_EQ(258u, text::WideToAnsi(Script(code.c_str())).size());
     SetCurrentLanguageForTesting(code);
     EXPECT_EQ(L"<none>", Text("NextSetp"));
 }

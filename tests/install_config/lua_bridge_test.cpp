@@ -1,5 +1,7 @@
 #include "install/config/tiny_lua.h"
 #include "tests/common/test_support.h"
+#include "common/text.h"
+#include "common/paths.h"
 
 extern "C" {
 #include <lauxlib.h>
@@ -61,10 +63,10 @@ TEST_F(LuaBridge, KeysLongerThanTheirBufferAreNotCutToAnotherName) {
     const std::string fits(255, 'k');
     WriteConfig(fits + " = \"fits\"\n" + fits + "x = \"longer\"\n");
     std::wstring out = L"before";
-    EXPECT_EQ(4, GetConfigs(out, std::wstring(fits.begin(), fits.end())));
+    EXPECT_EQ(4, GetConfigs(out, testsupport::Widen(fits)));
     EXPECT_EQ(L"fits", out);
     out = L"before";
-    EXPECT_EQ(-1, GetConfigs(out, std::wstring(fits.begin(), fits.end()) + L"x"));
+    EXPECT_EQ(-1, GetConfigs(out, testsupport::Widen(fits) + L"x"));
     EXPECT_EQ(L"before", out);
 }
 
@@ -142,8 +144,8 @@ TEST(LuaBridgePaths, AFolderTheCodePageCannotSpellIsReachedThroughItsShortName) 
 
 TEST_F(LuaBridge, ScriptPathsFollowTheProgramFolder) {
     EXPECT_EQ(folder_, ProgramFolder());
-    EXPECT_EQ(PathToAnsi(folder_ + L".\\configs\\configs.lua"), ConfigScriptPath());
-    EXPECT_EQ(PathToAnsi(folder_ + L".\\scripts\\setconfigvalue.lua"), WriterScriptPath());
+    EXPECT_EQ(paths::AnsiPath(folder_ + L".\\configs\\configs.lua"), ConfigScriptPath());
+    EXPECT_EQ(paths::AnsiPath(folder_ + L".\\scripts\\setconfigvalue.lua"), WriterScriptPath());
 }
 
 TEST(SplitString, KeepsEmptyElementsAndTrimsNothing) {
@@ -163,11 +165,11 @@ TEST(SplitString, KeepsEmptyElementsAndTrimsNothing) {
     };
     for (const auto& c : cases) {
         std::vector<std::wstring> out;
-        SplitString(c.text, L',', out, c.drop);
+        text::SplitString(c.text, L',', out, c.drop);
         EXPECT_EQ(c.parts, out) << testsupport::Narrow(c.text) << " drop " << c.drop;
     }
     std::vector<std::wstring> appended = {L"kept"};
-    SplitString(L"p;q", L';', appended, TRUE);
+    text::SplitString(L"p;q", L';', appended, TRUE);
     EXPECT_EQ((std::vector<std::wstring>{L"kept", L"p", L"q"}), appended);
 }
 
@@ -216,7 +218,7 @@ TEST(SampleConfiguration, DefinesEveryKeyPairedListsMatchAndColoursAreThreeNumbe
         std::wstring value;
         GetConfigs(value, key);
         std::vector<std::wstring> parts;
-        SplitString(value, L',', parts, TRUE);
+        text::SplitString(value, L',', parts, true);
         return parts;
     };
     // Lists read in pairs must have as many elements as each other.

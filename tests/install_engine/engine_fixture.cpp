@@ -4,6 +4,7 @@
 #include "install/config/localization.h"
 #include "install/config/tiny_lua.h"
 #include "common/scope_guards.h"
+#include "common/text.h"
 
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -39,11 +40,12 @@ std::vector<Report>& EngineTest_Reports() {
 }
 
 void PrintTo(const Report& r, std::ostream* os) {
-    *os << "(" << r.mode << ", " << r.from << ", " << r.to << ", " << WideToUtf8(r.key) << ")";
+    *os << "(" << r.mode << ", " << r.from << ", " << r.to << ", " << text::WideToUtf8(r.key) << ")";
 }
 
 void PrintTo(const LogEntry& e, std::ostream* os) {
-    *os << WideToUtf8(e.program) << "|" << WideToUtf8(e.args) << "|" << WideToUtf8(e.folder);
+    *os << text::WideToUtf8(e.program) << "|" << text::WideToUtf8(e.args) << "|"
+        << text::WideToUtf8(e.folder);
 }
 
 bool FileExists(const std::wstring& path) {
@@ -56,70 +58,8 @@ bool FolderExists(const std::wstring& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string ReadBytes(const std::wstring& path) {
-    std::string bytes;
-    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-            bytes.append(buffer, n);
-        fclose(f);
-    }
-    return bytes;
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    if (FILE* f = _wfopen(path.c_str(), L"wb")) {
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
-}
-
 std::wstring WithSlash(const std::wstring& path) {
     return !path.empty() && path.back() == L'\\' ? path : path + L"\\";
-}
-
-void CopyFolder(const std::wstring& from, const std::wstring& to) {
-    CreateDirectoryW(to.c_str(), nullptr);
-    WIN32_FIND_DATAW data;
-    guard::Find find(FindFirstFileW((WithSlash(from) + L"*").c_str(), &data));
-    if (!find)
-        return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        const std::wstring src = WithSlash(from) + name;
-        const std::wstring dst = WithSlash(to) + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            CopyFolder(src, dst);
-        else
-            CopyFileW(src.c_str(), dst.c_str(), FALSE);
-    } while (FindNextFileW(find.get(), &data));
-}
-
-void RemoveTree(const std::wstring& path) {
-    const DWORD a = GetFileAttributesW(path.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES)
-        return;
-    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
-        return;
-    }
-    const std::wstring folder = WithSlash(path);
-    {
-        WIN32_FIND_DATAW data;
-        guard::Find find(FindFirstFileW((folder + L"*").c_str(), &data));
-        if (find) {
-            do {
-                const std::wstring name = data.cFileName;
-                if (name != L"." && name != L"..")
-                    RemoveTree(folder + name);
-            } while (FindNextFileW(find.get(), &data));
-        }
-    }
-    RemoveDirectoryW(folder.c_str());
 }
 
 std::string ListTree(const std::wstring& path) {
@@ -132,7 +72,7 @@ std::string ListTree(const std::wstring& path) {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..")
             continue;
-        listing += WideToUtf8(WithSlash(path) + name) + "\n";
+        listing += text::WideToUtf8(WithSlash(path) + name) + "\n";
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             listing += ListTree(WithSlash(path) + name);
     } while (FindNextFileW(find.get(), &data));
@@ -276,7 +216,7 @@ void EngineTest::SetUp() {
             c = '_';
     static int counter = 0;
     scratch_ = std::wstring(TEST_TEMP_DIR) + L"\\" + std::to_wstring(++counter) + L"_" +
-               Utf8ToWide(name.substr(0, 12)) + L"\\";
+               text::Utf8ToWide(name.substr(0, 12)) + L"\\";
     RemoveTree(scratch_);
     CreateDirectoryW(scratch_.c_str(), nullptr);
 
@@ -322,7 +262,7 @@ std::wstring EngineTest::InstallFresh(InstallEngine& engine, unsigned options) {
 
 std::vector<LogEntry> EngineTest::Log() const {
     std::vector<LogEntry> entries;
-    const std::wstring text = Utf8ToWide(ReadBytes(log_));
+    const std::wstring text = text::Utf8ToWide(ReadBytes(log_));
     size_t begin = 0;
     while (begin < text.size()) {
         size_t end = text.find(L"\r\n", begin);

@@ -6,6 +6,7 @@
 #include "install/engine/install_engine.h"
 #include "common/scope_guards.h"
 #include "install/config/tiny_lua.h"
+#include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,10 @@ void PrintTo(const LogEntry& e, std::ostream* os);
 // Files and folders
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
-std::string ReadBytes(const std::wstring& path);
-void WriteBytes(const std::wstring& path, const std::string& bytes);
-void CopyFolder(const std::wstring& from, const std::wstring& to);
-void RemoveTree(const std::wstring& path);
+using testsupport::CopyFolder;
+using testsupport::ReadBytes;
+using testsupport::RemoveTree;
+using testsupport::WriteBytes;
 // Every file and folder below `path`, one per line (for failure messages).
 std::string ListTree(const std::wstring& path);
 std::wstring WithSlash(const std::wstring& path);

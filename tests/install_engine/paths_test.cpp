@@ -5,6 +5,7 @@
 #include "install/app/run_state.h"
 #include "install/config/tiny_lua.h"
 #include "install/engine/destination_rule.h"
+#include "common/text.h"
 
 using namespace enginetest;
 
@@ -36,8 +37,8 @@ TEST_F(DestinationPath, FreshInstallFolderGetsTheProductSubFolderOnce) {
     for (const Case& c : cases) {
         InstallEngine engine;
         std::wstring path = c.typed;
-        EXPECT_EQ(c.result, engine.SetDstPath(path)) << WideToUtf8(c.typed);
-        EXPECT_EQ(c.destination, engine.m_dst_path) << WideToUtf8(c.typed);
+        EXPECT_EQ(c.result, engine.SetDstPath(path)) << text::WideToUtf8(c.typed);
+        EXPECT_EQ(c.destination, engine.m_dst_path) << text::WideToUtf8(c.typed);
         EXPECT_EQ(setup_, engine.m_src_path);
     }
 }
@@ -75,8 +76,8 @@ TEST_F(DestinationPath, RefusedFolders) {
         const int expected = c.verdict == DestinationVerdict::NoSpace       ? kPathNoSpace
                              : c.verdict == DestinationVerdict::NoSpaceInfo ? kPathNoSpaceInfo
                                                                             : kPathInvalid;
-        EXPECT_EQ(expected, engine.SetDstPath(path)) << c.mode << " " << WideToUtf8(c.path);
-        EXPECT_EQ(c.verdict, engine.m_refusal) << c.mode << " " << WideToUtf8(c.path);
+        EXPECT_EQ(expected, engine.SetDstPath(path)) << c.mode << " " << text::WideToUtf8(c.path);
+        EXPECT_EQ(c.verdict, engine.m_refusal) << c.mode << " " << text::WideToUtf8(c.path);
     }
 }
 
@@ -114,7 +115,7 @@ TEST(DestinationRule, JudgesTheProductFolderText) {
         {L"C:\\parvel", DestinationVerdict::NotProductFolder},
     };
     for (const RuleCase& c : cases)
-        EXPECT_EQ(c.verdict, JudgeDestination(c.folder, names)) << WideToUtf8(c.folder);
+        EXPECT_EQ(c.verdict, JudgeDestination(c.folder, names)) << text::WideToUtf8(c.folder);
     const std::wstring atLimit = L"C:\\" + std::wstring(kMaxDestinationChars - 10, L'a') + L"\\Parvel";
     ASSERT_EQ(kMaxDestinationChars, atLimit.size());
     EXPECT_EQ(DestinationVerdict::Accepted, JudgeDestination(atLimit, names));
@@ -178,12 +179,12 @@ TEST_F(DestinationPath, CheckPathJudgesTypedText) {
     for (const Case& c : cases) {
         std::wstring path = c.typed;
         const int code = engine.CheckPath(path);
-        EXPECT_EQ(c.verdict, engine.JudgeTypedPath(c.typed)) << WideToUtf8(c.typed);
+        EXPECT_EQ(c.verdict, engine.JudgeTypedPath(c.typed)) << text::WideToUtf8(c.typed);
         EXPECT_EQ(c.verdict == DestinationVerdict::Accepted  ? kPathAccepted
                   : c.verdict == DestinationVerdict::NoSpace ? kPathNoSpace
                                                              : kPathInvalid,
                   code)
-            << WideToUtf8(c.typed);
+            << text::WideToUtf8(c.typed);
         if (!c.typed.empty()) {
             EXPECT_EQ(L'\\', path.back());
         }

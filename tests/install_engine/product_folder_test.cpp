@@ -5,6 +5,7 @@
 #include "install/app/run_state.h"
 #include "install/config/tiny_lua.h"
 #include "install/engine/product_folder.h"
+#include "common/text.h"
 
 using namespace enginetest;
 
@@ -39,9 +40,9 @@ TEST_F(ProductFolderGuard, ClearDirRemovesOnlyAResolvedProductFolder) {
         InstallEngine engine;
         engine.m_dst_path = scratch_ + c.folder;
         EXPECT_EQ(1, engine.clear_dir());
-        EXPECT_TRUE(FileExists(victim + L"keep.txt")) << c.list << " " << WideToUtf8(c.folder);
+        EXPECT_TRUE(FileExists(victim + L"keep.txt")) << c.list << " " << text::WideToUtf8(c.folder);
         EXPECT_EQ(!c.deleted, FileExists(victim + L"Parvel\\file.txt"))
-            << c.list << " " << WideToUtf8(c.folder);
+            << c.list << " " << text::WideToUtf8(c.folder);
     }
 }
 
@@ -50,7 +51,7 @@ TEST_F(ProductFolderGuard, RootsAreNeverProductFolders) {
     for (const wchar_t* folder :
          {L"C:\\", L"C:\\..\\", L"\\\\server\\share\\", L"\\\\?\\C:\\", L"D:\\Parvel\\..\\"}) {
         std::wstring resolved, sub;
-        EXPECT_FALSE(ResolveProductFolder(folder, resolved, sub)) << WideToUtf8(folder);
+        EXPECT_FALSE(ResolveProductFolder(folder, resolved, sub)) << text::WideToUtf8(folder);
     }
     std::wstring resolved, sub;
     EXPECT_TRUE(ResolveProductFolder(L"C:\\Program Files\\x\\..\\Parvel", resolved, sub));
@@ -105,7 +106,7 @@ TEST_F(ProductFolderGuard, NoInstallRootRunsNothingFromTheCurrentFolder) {
         CreateDirectoryW((current + folder).c_str(), nullptr);
     for (const wchar_t* name : {L"Bin\\ApkHelper.exe", L"Driver\\DriverSetup.exe",
                                 L"Driver\\DriverSetup64.exe", L"Uninstall\\Uninstall.exe"})
-        ASSERT_TRUE(CopyFileW(standin_.c_str(), (current + name).c_str(), FALSE)) << WideToUtf8(name);
+        ASSERT_TRUE(CopyFileW(standin_.c_str(), (current + name).c_str(), FALSE)) << text::WideToUtf8(name);
     WriteBytes(current + L"Uninstall\\BackupConfig.bat", "@echo off\r\necho ran> \"%~dp0ran.txt\"\r\n");
     const std::wstring work = scratch_ + L"work\\";
     CreateDirectoryW(work.c_str(), nullptr);
@@ -124,8 +125,8 @@ TEST_F(ProductFolderGuard, NoInstallRootRunsNothingFromTheCurrentFolder) {
     engine.ClearUSBDriver();
     SetCurrentDirectoryW(previous);
 
-    EXPECT_TRUE(Log().empty()) << WideToUtf8(Log().front().program + L" " + Log().front().args + L" " +
-                                             Log().front().folder);
+    EXPECT_TRUE(Log().empty()) << text::WideToUtf8(Log().front().program + L" " + Log().front().args + L" " +
+                                                   Log().front().folder);
     EXPECT_FALSE(FileExists(current + L"Uninstall\\ran.txt"));
     EXPECT_FALSE(FileExists(work + L"Uninstall.exe"));
 }

@@ -6,6 +6,7 @@
 #include "install/config/tiny_lua.h"
 #include "install/engine/installed_state.h"
 #include "tools/dbgcap/capture.h"
+#include "common/text.h"
 
 #include <algorithm>
 
@@ -27,8 +28,9 @@ bool HasRunValue(const wchar_t* name) {
 std::vector<std::string> TraceOf(const char* test) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring command =
-        L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + Utf8ToWide(test);
+    const std::wstring command = L"\"" + std::wstring(self) +
+                                 L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
+                                 text::Utf8ToWide(test);
     CaptureOptions options;
     options.timeoutMs = 60000;
     const CaptureResult result = CaptureDebugOutput(command, options);

@@ -6,6 +6,7 @@
 #include "install/app/run_state.h"
 #include "install/config/tiny_lua.h"
 #include "install/engine/installed_state.h"
+#include "common/text.h"
 
 #include <shlobj.h>
 
@@ -90,14 +91,14 @@ TEST_F(RoundTrip, FreshInstallLeavesTheCompleteInstalledCopy) {
           L"Uninstall\\install.exe", L"Uninstall\\Uninstall.exe", L"Uninstall\\configs\\configs.lua",
           L"Uninstall\\BackupConfig.bat", L"Uninstall\\7z.exe", L"RunEnv\\7z\\7z.exe", L"RunEnv\\7z\\7z.dll",
           L"Bin\\library.zip"})
-        EXPECT_TRUE(FileExists(root + file)) << WideToUtf8(file);
+        EXPECT_TRUE(FileExists(root + file)) << text::WideToUtf8(file);
     for (const wchar_t* gone : {L"Dataw.zdata", L"Data.zdata", L"MainFrame", L"module"})
         EXPECT_FALSE(GetFileAttributesW((root + gone).c_str()) != INVALID_FILE_ATTRIBUTES)
-            << WideToUtf8(gone);
+            << text::WideToUtf8(gone);
     const std::wstring library = UnpackLibrary(root);
     for (const wchar_t* file :
          {L"parvel\\__init__.py", L"parvel\\core.py", L"parvel_ext\\extra.py", L"UpdatePackageInstaller.pyc"})
-        EXPECT_TRUE(FileExists(library + file)) << WideToUtf8(file);
+        EXPECT_TRUE(FileExists(library + file)) << text::WideToUtf8(file);
 
     // Uninstall record: values and types.
     struct Value {
@@ -120,9 +121,9 @@ TEST_F(RoundTrip, FreshInstallLeavesTheCompleteInstalledCopy) {
     for (const Value& v : values) {
         std::wstring data;
         DWORD type = 0;
-        ASSERT_TRUE(ReadValue(Record(), v.name, data, type)) << WideToUtf8(v.name);
-        EXPECT_EQ(v.type, type) << WideToUtf8(v.name);
-        EXPECT_EQ(v.data, data) << WideToUtf8(v.name);
+        ASSERT_TRUE(ReadValue(Record(), v.name, data, type)) << text::WideToUtf8(v.name);
+        EXPECT_EQ(v.type, type) << text::WideToUtf8(v.name);
+        EXPECT_EQ(v.data, data) << text::WideToUtf8(v.name);
     }
     std::wstring version;
     EXPECT_EQ(1, IsAlreadyInstalled(version));
@@ -141,10 +142,11 @@ TEST_F(RoundTrip, FreshInstallLeavesTheCompleteInstalledCopy) {
     LinkInfo link;
     ASSERT_TRUE(ReadLink(StartMenuFolder() + kLinkName, link));
     EXPECT_EQ(0, lstrcmpiW((root + L"Bin\\Parvel.exe").c_str(), link.target.c_str()))
-        << WideToUtf8(link.target);
+        << text::WideToUtf8(link.target);
     EXPECT_EQ(0, lstrcmpiW(NoSlash(root + L"Bin\\").c_str(), NoSlash(link.workdir).c_str()))
-        << WideToUtf8(link.workdir);
-    EXPECT_EQ(0, lstrcmpiW((root + L"Bin\\Parvel.exe").c_str(), link.icon.c_str())) << WideToUtf8(link.icon);
+        << text::WideToUtf8(link.workdir);
+    EXPECT_EQ(0, lstrcmpiW((root + L"Bin\\Parvel.exe").c_str(), link.icon.c_str()))
+        << text::WideToUtf8(link.icon);
     EXPECT_EQ(0, link.iconIndex);
     ASSERT_TRUE(ReadLink(StartMenuFolder() + L"Uninstall.lnk", link));
     EXPECT_EQ(0, lstrcmpiW((root + L"Uninstall\\Uninstall.exe").c_str(), link.target.c_str()));

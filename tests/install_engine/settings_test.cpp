@@ -4,6 +4,7 @@
 #include "install/app/run_state.h"
 #include "install/config/localization.h"
 #include "common/xml_text.h"
+#include "common/text.h"
 
 #include <shlobj.h>
 
@@ -53,10 +54,10 @@ TEST_F(SettingsFiles, LanguageDecidesTheIniLanguageAndTheGuiSwitches) {
     for (const Case& c : cases) {
         SetCurrentLanguageForTesting(c.code);
         InstallEngine& engine = Prepared();
-        EXPECT_TRUE(engine.Change_configs()) << WideToUtf8(c.code);
+        EXPECT_TRUE(engine.Change_configs()) << text::WideToUtf8(c.code);
         EXPECT_EQ(c.iniName, IniValue(root_ + L"RunEnv\\Init-Language.ini", L"Localize", L"Language"));
         for (const char* element : {"WebApp", "WebVideo", "CloudDisk"})
-            EXPECT_EQ(c.switches, XmlText(Gui(), element)) << WideToUtf8(c.code) << element;
+            EXPECT_EQ(c.switches, XmlText(Gui(), element)) << text::WideToUtf8(c.code) << element;
         EXPECT_EQ("False", XmlText(Gui(), "AutoStart"));
         EXPECT_EQ(BackupFolder(),
                   IniValue(root_ + L"RunEnv\\SaveSetting.ini", L"SaveSetting", L"WinBackUpDir"));

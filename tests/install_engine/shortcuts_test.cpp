@@ -2,6 +2,7 @@
 #include "tests/install_engine/engine_fixture.h"
 
 #include "install/app/run_state.h"
+#include "common/text.h"
 
 #include <shlobj.h>
 
@@ -109,9 +110,9 @@ TEST_F(Shortcuts, NamesThatLeaveTheShellFolderAreNotRemoved) {
         InstallEngine engine;
         engine.m_installed_name = c.recorded;
         engine.RemoveShortcuts();
-        EXPECT_TRUE(FileExists(sentinel + L"\\keep.lnk")) << c.config << WideToUtf8(c.recorded);
+        EXPECT_TRUE(FileExists(sentinel + L"\\keep.lnk")) << c.config << text::WideToUtf8(c.recorded);
         EXPECT_TRUE(FileExists(CommonDesktop() + L"CompanionSentinel.lnk"))
-            << c.config << WideToUtf8(c.recorded);
+            << c.config << text::WideToUtf8(c.recorded);
     }
     RemoveTree(sentinel);
     RemoveTree(CommonDesktop() + L"CompanionSentinel.lnk");

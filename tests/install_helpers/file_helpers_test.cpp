@@ -15,9 +15,7 @@ namespace {
 class FileHelpers : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = Join(TEST_TEMP_DIR, L"files");
-        testsupport::RemoveTree(root_);
-        CreateDirectoryW(root_.c_str(), nullptr);
+        root_ = testsupport::FreshFolder(L"files");
     }
     void TearDown() override { InstallFlag = 1; }
 

@@ -137,8 +137,7 @@ TEST_P(QuietFaults, RefusedBeforeAnythingIsWritten) {
     testsupport::TestRecord record(kGuid);
     if (fault.recordedLocation) {
         record.SetString(L"AppVersion", L"1.0");
-        const std::string location = fault.recordedLocation;
-        record.SetString(L"InstallLocation", std::wstring(location.begin(), location.end()));
+        record.SetString(L"InstallLocation", testsupport::Widen(fault.recordedLocation));
     }
 
     // Where a run that lost its destination has written before: the drive roots (of C: and of the

@@ -34,8 +34,7 @@ protected:
         if (!expected || !*expected)
             GTEST_SKIP() << "run through ctest, which sets the locale and EXPECTED_USER_LANGUAGE";
         expected_ = expected;
-        setup_ = testsupport::MakeSetupFolder(L"language_" + std::wstring(expected_.begin(), expected_.end()),
-                                              true);
+        setup_ = testsupport::MakeSetupFolder(L"language_" + testsupport::Widen(expected_), true);
         const std::wstring config = setup_ + L"configs\\configs.lua";
         testsupport::SetScriptLine(config, "GUID", "GUID = \"" + testsupport::Narrow(kGuid) + "\"");
         // A configured language that differs from every user language used here.
@@ -72,8 +71,7 @@ TEST_F(UserLanguage, InstallsTakeTheUserLanguageUninstallKeepsTheConfiguredOne) 
 TEST_F(UserLanguage, WithoutItsScriptTheUserLanguageFallsBackToEnglish) {
     if (expected_ == "en")
         GTEST_SKIP() << "the user language is English already";
-    const std::wstring script =
-        setup_ + L"localize\\" + std::wstring(expected_.begin(), expected_.end()) + L".lua";
+    const std::wstring script = setup_ + L"localize\\" + testsupport::Widen(expected_) + L".lua";
     ASSERT_TRUE(DeleteFileW(script.c_str()));
     record_.Remove();
     CaptureResult r = RunInstall(setup_, L"");

@@ -9,6 +9,7 @@
 #include "install/ui/wizard/step_dlg.h"
 #include "install/ui/wizard/ui_messages.h"
 #include "tests/install_ui/wizard_driver.h"
+#include "common/text.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ std::vector<std::string> Misfits(HWND wizard, const std::string& where) {
         for (const DrawnText& t : texts) {
             RECT room = ::IsRectEmpty(&t.room) ? client : t.room;
             if (!Inside(t.rect, room) || !Inside(t.rect, client))
-                found.push_back(what + ": \"" + WideToUtf8(t.text) + "\" at " + Describe(t.rect) +
+                found.push_back(what + ": \"" + text::WideToUtf8(t.text) + "\" at " + Describe(t.rect) +
                                 " outside " + Describe(room));
         }
     }
@@ -152,7 +153,7 @@ TEST(TextFit, LinesWithoutSpacesBreakBetweenCharacters) {
         // Nothing is lost but the spaces the lines were broken at.
         std::wstring joined, whole;
         for (const std::wstring& line : lines) {
-            EXPECT_LE(TextSize(screen.get(), line).cx, 100) << WideToUtf8(line);
+            EXPECT_LE(TextSize(screen.get(), line).cx, 100) << text::WideToUtf8(line);
             joined += line;
         }
         for (wchar_t c : text)

@@ -1,6 +1,7 @@
 #include "tests/launchers/launcher_harness.h"
 
 #include "common/scope_guards.h"
+#include "tests/common/test_support.h"
 
 #include <windows.h>
 
@@ -10,39 +11,6 @@
 namespace harness {
 
 namespace {
-
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    guard::Find find(FindFirstFileW((folder + L"\\*").c_str(), &data));
-    if (find) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(find.get(), &data));
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-std::string ReadAll(const std::wstring& path) {
-    guard::Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr));
-    std::string text;
-    if (!file)
-        return text;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file.get(), chunk, sizeof(chunk), &got, nullptr) && got)
-        text.append(chunk, got);
-    return text;
-}
 
 std::vector<std::wstring> FilesLike(const std::wstring& folder, const std::wstring& pattern) {
     std::vector<std::wstring> names;
@@ -70,7 +38,7 @@ std::wstring FreshScratch(const std::wstring& relative) {
     const std::wstring path = TempPath(relative);
     if (relative.empty() || relative.find(L"..") != std::wstring::npos)
         return {};
-    RemoveTree(path);
+    testsupport::RemoveTree(path);
     MakeFolders(path);
     return path;
 }
@@ -113,7 +81,7 @@ bool Sleep50() {
 
 std::vector<std::string> ReadLines(const std::wstring& path) {
     std::vector<std::string> lines;
-    const std::string text = ReadAll(path);
+    const std::string text = testsupport::ReadBytes(path);
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos)
@@ -141,16 +109,6 @@ int InstallDoneCount(const std::wstring& folder) {
     for (const std::wstring& file : FilesLike(folder, L"install-done-*.txt"))
         count += file.compare(file.size() - 4, 4, L".txt") == 0 ? 1 : 0;
     return count;
-}
-
-std::string Utf8(const std::wstring& w) {
-    if (w.empty())
-        return {};
-    int n =
-        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
-    return out;
 }
 
 std::string Lower(std::string text) {

@@ -34,7 +34,6 @@ std::vector<InstallRecord> InstallRecords(const std::wstring& folder);
 int InstallDoneCount(const std::wstring& folder);
 
 std::vector<std::string> ReadLines(const std::wstring& path);
-std::string Utf8(const std::wstring& text);
 std::string Lower(std::string text);
 
 // Trace lines without the "QX..." prefix; and the lines beginning with a prefix.

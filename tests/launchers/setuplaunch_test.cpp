@@ -2,6 +2,7 @@
 #include "tests/launchers/launcher_harness.h"
 
 #include "common/scope_guards.h"
+#include "tests/common/test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,10 +47,10 @@ TEST(SetupLauncher, RunsInstallFromItsOwnFolderAndWaitsForIt) {
     std::vector<InstallRecord> records = InstallRecords(m.folder);
     ASSERT_EQ(1u, records.size());
     EXPECT_EQ("", records[0].tail);
-    EXPECT_EQ(Lower(Utf8(m.folder)), Lower(records[0].currentFolder));
+    EXPECT_EQ(Lower(testsupport::Narrow(m.folder)), Lower(records[0].currentFolder));
     ASSERT_EQ(2u, r.lines.size());
     EXPECT_THAT(r.lines[0], StartsWith(kStamp));
-    EXPECT_EQ("command " + Utf8(m.folder) + "\\install.exe  exit code: 7\n", r.lines[1]);
+    EXPECT_EQ("command " + testsupport::Narrow(m.folder) + "\\install.exe  exit code: 7\n", r.lines[1]);
 }
 
 // The folder is handled as wide text: its 8-bit form would name no folder at all.
@@ -70,7 +71,7 @@ TEST(SetupLauncher, CutsADebugLineAt255Bytes) {
     // and the programs' paths stay within MAX_PATH.
     const Medium m = MakeMedium(L"cut", true, std::wstring(235 - TempPath(L"cut").size() - 1, L'd'));
     ASSERT_TRUE(Exists(m.launcher));
-    const std::string full = "command " + Utf8(m.folder) + "\\install.exe  exit code: 0\n";
+    const std::string full = "command " + testsupport::Narrow(m.folder) + "\\install.exe  exit code: 0\n";
     ASSERT_GT(full.size(), 255u);
 
     CaptureResult r = RunLauncher(m.launcher, L"");

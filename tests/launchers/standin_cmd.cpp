@@ -4,6 +4,7 @@
 // LAUNCHER_TEST_RMDIR_PASS_ON - 1 rmdir commands are left undone, as if the folder were held open.
 // Anything else (taskkill) is only recorded; it ends with LAUNCHER_TEST_TASKKILL_EXIT (default 0).
 #include "common/scope_guards.h"
+#include "common/text.h"
 
 #include <windows.h>
 
@@ -16,16 +17,6 @@ std::wstring Env(const wchar_t* name) {
     wchar_t value[512] = {};
     DWORD got = GetEnvironmentVariableW(name, value, 512);
     return got && got < 512 ? value : L"";
-}
-
-std::string Utf8(const std::wstring& w) {
-    if (w.empty())
-        return {};
-    int n =
-        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
-    return out;
 }
 
 bool BeginsWith(const std::wstring& text, const wchar_t* word) {
@@ -56,7 +47,7 @@ int AppendAndCount(const std::wstring& logPath, const std::wstring& line, const 
         size_t end = text.find('\n', at);
         at = end == std::string::npos ? text.size() : end + 1;
     }
-    const std::string record = Utf8(line) + "\n";
+    const std::string record = text::WideToUtf8(line) + "\n";
     SetFilePointer(file.get(), 0, nullptr, FILE_END);
     DWORD written = 0;
     WriteFile(file.get(), record.data(), static_cast<DWORD>(record.size()), &written, nullptr);

@@ -4,6 +4,7 @@
 // (LAUNCHER_TEST_INSTALL_DELAY_MS), writes "install-done-<pid>.txt" and exits with
 // LAUNCHER_TEST_INSTALL_EXIT.
 #include "common/scope_guards.h"
+#include "common/text.h"
 
 #include <windows.h>
 
@@ -16,16 +17,6 @@ std::wstring Env(const wchar_t* name) {
     wchar_t value[512] = {};
     DWORD got = GetEnvironmentVariableW(name, value, 512);
     return got && got < 512 ? value : L"";
-}
-
-std::string Utf8(const std::wstring& w) {
-    if (w.empty())
-        return {};
-    int n =
-        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
-    return out;
 }
 
 // Written under a temporary name and renamed, so a reader never sees half a record.
@@ -52,7 +43,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     GetCurrentDirectoryW(MAX_PATH, current);
     const std::wstring pid = std::to_wstring(GetCurrentProcessId());
 
-    WriteWhole(folder + L"install-record-" + pid + L".txt", Utf8(commandLine) + "\n" + Utf8(current) + "\n");
+    WriteWhole(folder + L"install-record-" + pid + L".txt",
+               text::WideToUtf8(commandLine) + "\n" + text::WideToUtf8(current) + "\n");
 
     const std::wstring hold = Env(L"LAUNCHER_TEST_INSTALL_HOLD");
     if (!hold.empty()) {

@@ -4,6 +4,7 @@
 #include "tests/launchers/launcher_harness.h"
 
 #include "common/scope_guards.h"
+#include "tests/common/test_support.h"
 #include "common/win32_threads.h"
 
 #include "install/app/exit_codes.h"
@@ -28,7 +29,7 @@ const char kStamp[] = "[Uninstall.exe]Compiled Date: ";
 std::string TempFolderOfTest() {
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, temp);
-    return Utf8(temp);
+    return testsupport::Narrow(temp);
 }
 
 std::string WithoutTrailingBackslash(std::string path) {
@@ -112,7 +113,7 @@ TEST_F(UninstallLauncher, DelSelfRemovesOnlyAProductFolderAndAlwaysItself) {
          kExitDestinationRefused, false},
     };
     for (const FormCase& c : cases) {
-        SCOPED_TRACE(Utf8(c.id));
+        SCOPED_TRACE(testsupport::Narrow(c.id));
         Prepare(std::wstring(L"forms\\") + c.id);
         const std::wstring folder = MakeProductTree(c.create, c.installedCopy);
         std::wstring tail = c.prefix;
@@ -123,10 +124,11 @@ TEST_F(UninstallLauncher, DelSelfRemovesOnlyAProductFolderAndAlwaysItself) {
         std::vector<std::string> lines = RunDelSelf(tail, c.exitCode);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(0u, lines[0].rfind(kStamp, 0)) << lines[0];
-        EXPECT_THAT(lines, ::testing::Contains("[UninstallEnv::Start]pCmd = " + Utf8(tail)));
+        EXPECT_THAT(lines, ::testing::Contains("[UninstallEnv::Start]pCmd = " + testsupport::Narrow(tail)));
         EXPECT_EQ(!c.removed, Exists(folder));
         if (c.removed) {
-            EXPECT_THAT(Commands("/c rmdir "), ElementsAre("/c rmdir /S /Q \"" + Utf8(folder) + "\" > nul"));
+            EXPECT_THAT(Commands("/c rmdir "),
+                        ElementsAre("/c rmdir /S /Q \"" + testsupport::Narrow(folder) + "\" > nul"));
             EXPECT_THAT(lines, ::testing::Contains("Before while:: res : 0"));
         } else {
             EXPECT_THAT(Commands("/c rmdir "), IsEmpty());
@@ -145,7 +147,8 @@ TEST_F(UninstallLauncher, RemovesFolderAndItselfWithNamesOutsideTheAnsiCodePage)
 
     RunDelSelf(L"DelSelf;" + folder);
     EXPECT_FALSE(Exists(folder));
-    EXPECT_THAT(Commands("/c rmdir "), ElementsAre("/c rmdir /S /Q \"" + Utf8(folder) + "\" > nul"));
+    EXPECT_THAT(Commands("/c rmdir "),
+                ElementsAre("/c rmdir /S /Q \"" + testsupport::Narrow(folder) + "\" > nul"));
 }
 
 TEST_F(UninstallLauncher, RefusesFolderTextsThatWouldReachTheInterpreterAsSyntax) {
@@ -171,7 +174,7 @@ TEST_F(UninstallLauncher, RefusesFolderTextsThatWouldReachTheInterpreterAsSyntax
     };
     ScopedEnv escape(L"LAUNCHER_TEST_ESCAPE", L"..\\victim");
     for (const UnsafeCase& c : cases) {
-        SCOPED_TRACE(Utf8(c.id));
+        SCOPED_TRACE(testsupport::Narrow(c.id));
         Prepare(std::wstring(L"unsafe\\") + c.id);
         const std::wstring product = MakeProductTree(L"Parvel\\App");
         const std::wstring victim = MakeProductTree(L"victim");
@@ -223,7 +226,7 @@ TEST_F(UninstallLauncher, StopsExplorerAndRetriesWhileTheFolderResists) {
         std::vector<std::string> expected;
         expected.push_back(std::string("Before while:: res : ") + (c.passOn == 1 ? "0" : "1"));
         if (c.passOn != 1) {
-            expected.push_back("[TestExplorer]Stop via " + Utf8(BinPath(L"standin_cmd.exe")));
+            expected.push_back("[TestExplorer]Stop via " + testsupport::Narrow(BinPath(L"standin_cmd.exe")));
             for (const std::string& r : c.rounds)
                 expected.push_back("IN while:: [dir_exist]res : " + r);
             if (c.taskkillExit == 0)
@@ -304,7 +307,7 @@ TEST_F(UninstallLauncher, StartsInstallFromItsOwnFolderInTempWaitingOnlyInQuietM
     const std::string temp = TempFolderOfTest();
     int n = 0;
     for (const HandOverCase& c : cases) {
-        SCOPED_TRACE(Utf8(c.tail));
+        SCOPED_TRACE(testsupport::Narrow(c.tail));
         root_ = FreshScratch(L"handover\\" + std::to_wstring(n++));
         const std::wstring folder = root_ + L"\\Parvel Suite\\Uninstall";
         MakeFolders(folder);
@@ -344,7 +347,7 @@ TEST_F(UninstallLauncher, StartsInstallFromItsOwnFolderInTempWaitingOnlyInQuietM
                   Lower(WithoutTrailingBackslash(records[0].currentFolder)));
         std::vector<std::string> lines = Untraced(r.lines);
         EXPECT_THAT(lines, ::testing::Contains("[CallUninstall]SetCurrentDirectory Success\n"));
-        EXPECT_THAT(lines, ::testing::Contains("[RunCommand]App: " + Utf8(folder) +
+        EXPECT_THAT(lines, ::testing::Contains("[RunCommand]App: " + testsupport::Narrow(folder) +
                                                "\\install.exe param:" + c.installTail + " "));
         EXPECT_TRUE(WaitFor([&] { return InstallDoneCount(folder) == 1; }));
     }

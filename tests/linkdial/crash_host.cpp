@@ -9,18 +9,12 @@
 #include <cstdio>
 #include <string>
 
+#include "common/text.h"
 #include "linkdial/api/linkdial.h"
 
 namespace {
 void VKOBI_CALL OnState(int, void*) {}
 
-std::string ToUtf8(const wchar_t* text) {
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n : 1, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-    out.resize(out.size() - 1);
-    return out;
-}
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -37,7 +31,7 @@ int wmain(int argc, wchar_t** argv) {
     auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(::GetProcAddress(library, "VKOBI_Init")));
     if (!init)
         return 4;
-    std::string path = ToUtf8(argv[2]);
+    std::string path = text::WideToUtf8(argv[2]);
     if (init(&OnState, path.c_str()) != VKOBI_OK)
         return 5;
     std::fflush(stdout);

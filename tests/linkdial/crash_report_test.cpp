@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "linkdial/crash/crash_report.h"
+#include "tests/common/test_support.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ std::vector<std::string> ReportLines(const std::string& bytes) {
     while ((end = text.find(L"\r\n", start)) != std::wstring::npos) {
         std::wstring line = text.substr(start, end - start);
         EXPECT_EQ(line.find(L'\n'), std::wstring::npos);
-        lines.emplace_back(line.begin(), line.end()); // the report is ASCII here
+        lines.push_back(testsupport::Narrow(line));
         start = end + 2;
     }
     EXPECT_EQ(start, text.size()) << "text after the last line end";
@@ -164,7 +165,7 @@ TEST(CrashReport, WithoutLogsFolderTheReportGoesToTheApplicationPath) {
 TEST(CrashReport, NestedRecordsAndRuntimeErrorsInTheCurrentReport) {
     std::wstring dir = Dir(L"in_process");
     Clear(dir);
-    VKOCCrash_Install(std::string(dir.begin(), dir.end()).c_str());
+    VKOCCrash_Install(testsupport::Narrow(dir).c_str());
     VKOCCrash_PureCall(); // no report yet: nowhere to write
     EXPECT_TRUE(FilesLike(dir, L"*.txt").empty());
 

@@ -11,6 +11,7 @@
 #include "common/win32_threads.h"
 #include "linkdial/api/linkdial.h"
 #include "linkdial/ppp/ras_standin.h"
+#include "tests/common/test_support.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(ExportStress, ConcurrentCallersNeitherDeadlockNorBreakLogLines) {
     ras::StandIn standIn(script);
     ras::Install(&standIn);
     std::wstring temp = TEST_TEMP_DIR;
-    ASSERT_EQ(VKOBI_Init(&OnState, std::string(temp.begin(), temp.end()).c_str()), VKOBI_OK);
+    ASSERT_EQ(VKOBI_Init(&OnState, testsupport::Narrow(temp).c_str()), VKOBI_OK);
 
     std::atomic<bool> stop{false};
     std::atomic<int> calls{0};

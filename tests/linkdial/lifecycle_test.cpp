@@ -9,6 +9,7 @@
 #include "linkdial/api/linkdial.h"
 #include "linkdial/api/manager.h"
 #include "linkdial/ppp/ras_standin.h"
+#include "tests/common/test_support.h"
 
 #include <atomic>
 #include <cstring>
@@ -35,8 +36,7 @@ bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
 }
 
 std::string TempDirUtf8() {
-    std::wstring w = TEST_TEMP_DIR;
-    return std::string(w.begin(), w.end());
+    return testsupport::Narrow(TEST_TEMP_DIR);
 }
 
 // Every export except VKOBI_Init, called with harmless arguments (null where a pointer is asked for).
@@ -161,7 +161,7 @@ TEST_F(Lifecycle, InitWithoutPathUsesTheProgramFolder) {
     DWORD n = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
     std::wstring dir(program, n);
     dir.resize(dir.rfind(L'\\') + 1);
-    EXPECT_EQ(VKOCBIManager::Current()->AppPath(), std::string(dir.begin(), dir.end()));
+    EXPECT_EQ(VKOCBIManager::Current()->AppPath(), testsupport::Narrow(dir));
     // The store library is looked for with the doubled separator the path gives ("...\\\\Recbase.dll"),
     // which the file system accepts: found exactly when the program folder holds one.
     const bool present = ::GetFileAttributesW((dir + L"Recbase.dll").c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -174,7 +174,7 @@ TEST_F(Lifecycle, RecordStoreIsLoadedFromTheApplicationPath) {
     ::DeleteFileW((app + L"\\native.db").c_str());
     ASSERT_TRUE(::CopyFileW((std::wstring(TEST_BINARY_DIR) + L"\\bin\\Recbase.dll").c_str(),
                             (app + L"\\Recbase.dll").c_str(), FALSE));
-    ASSERT_EQ(VKOBI_Init(&OnState, std::string(app.begin(), app.end()).c_str()), VKOBI_OK);
+    ASSERT_EQ(VKOBI_Init(&OnState, testsupport::Narrow(app).c_str()), VKOBI_OK);
     EXPECT_TRUE(VKOCBIManager::Current()->RecordStore().Loaded());
     ASSERT_EQ(VKOBI_Uninit(), VKOBI_OK);
     std::vector<std::string> lines = collector.Lines();

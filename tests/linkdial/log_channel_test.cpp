@@ -8,6 +8,7 @@
 
 #include "common/win32_threads.h"
 #include "linkdial/log/log.h"
+#include "tests/common/test_support.h"
 
 namespace {
 
@@ -16,10 +17,7 @@ std::wstring TempFile(const wchar_t* name) {
 }
 
 void WriteFileText(const std::wstring& path, const char* text) {
-    FILE* f = ::_wfopen(path.c_str(), L"wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(text, f);
-    std::fclose(f);
+    ASSERT_TRUE(testsupport::WriteBytes(path, text));
 }
 
 TEST(LogChannel, LineForms) {

@@ -431,7 +431,7 @@ TEST_F(LinkdialTest, ConnectParameterLinesAreThoseOfTheSystemWithAFixedMask) {
         EXPECT_EQ(got, want);
         ras::DialParams d;
         ASSERT_TRUE(ras_.LastDialParams(&d));
-        EXPECT_EQ(Utf8(d.szPassword), password) << "RAS itself gets the password as given";
+        EXPECT_EQ(testsupport::Narrow(d.szPassword), password) << "RAS itself gets the password as given";
         ASSERT_EQ(VKOBI_DataDisConnect(), VKOBI_OK);
         ASSERT_TRUE(StateLog::Get().WaitFor(VKOBI_DATA_STATE_IDLE, VKOBI_DATA_REASON_DISCONNECTED));
     }

@@ -14,6 +14,7 @@
 #include "linkdial/api/linkdial.h"
 #include "linkdial/core/core.h"
 #include "linkdial/modem/modem_standin.h"
+#include "tests/common/test_support.h"
 #include "linkdial/ppp/ras_standin.h"
 
 struct StateChange {
@@ -62,14 +63,6 @@ private:
 inline void VKOBI_CALL RecordingCallback(int type, void* data) {
     if (type == VKOBI_CB_DATASTATE && data)
         StateLog::Get().Add(*static_cast<VKOBI_DataStateInfo*>(data));
-}
-
-inline std::string Utf8(const std::wstring& w) {
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
-    s.resize(static_cast<size_t>(n - 1));
-    return s;
 }
 
 // An application folder under the test's scratch folder, with the record store library and an empty
@@ -124,7 +117,7 @@ template <typename Condition> bool Eventually(Condition condition, DWORD ms = 50
 class LinkdialTest : public ::testing::Test {
 protected:
     static std::string AppPath() {
-        static std::string path = Utf8(MakeAppDir(L"app"));
+        static std::string path = testsupport::Narrow(MakeAppDir(L"app"));
         return path;
     }
     void SetUp() override {

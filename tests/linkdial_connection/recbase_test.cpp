@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "linkdial/api/linkdial.h"
+#include "tests/common/test_support.h"
 
 namespace {
 
@@ -52,28 +53,11 @@ std::wstring Path(const wchar_t* name) {
 }
 
 std::string Utf8Path(const wchar_t* name) {
-    std::wstring w = Path(name);
-    return std::string(w.begin(), w.end()); // the scratch path is plain ASCII
+    return testsupport::Narrow(Path(name));
 }
 
 std::string ReadFile(const std::wstring& path) {
-    std::string bytes;
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    ::CloseHandle(f);
-    return bytes;
-}
-
-void WriteFile(const std::wstring& path, const std::string& bytes) {
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(f);
+    return testsupport::PathExists(path) ? testsupport::ReadBytes(path) : "<missing>";
 }
 
 } // namespace
@@ -123,13 +107,13 @@ TEST(Recbase, DamagedStoresAreRefusedAndLeftAsTheyAre) {
     flipped[flipped.size() - 3] ^= 0x40;
     const std::string cases[] = {"not a record store", good.substr(0, good.size() - 10), flipped};
     for (const std::string& bad : cases) {
-        WriteFile(Path(L"bad.db"), bad);
+        testsupport::WriteBytes(Path(L"bad.db"), bad);
         EXPECT_EQ(db.Open(Utf8Path(L"bad.db").c_str()), 0);
         EXPECT_EQ(ReadFile(Path(L"bad.db")), bad); // nothing in it was lost
         EXPECT_EQ(db.AddOne(), -1);
     }
 
-    WriteFile(Path(L"empty.db"), "");
+    testsupport::WriteBytes(Path(L"empty.db"), "");
     ASSERT_NE(db.Open(Utf8Path(L"empty.db").c_str()), 0); // an empty file is an empty store
     EXPECT_TRUE(db.Ids().empty());
 }
@@ -142,7 +126,7 @@ TEST(Recbase, AWriteCutShortLeavesTheStoredRecordsWhole) {
     db.AddOne();
     db.Close();
     // What a crash in the middle of the next write leaves: the unfinished new copy beside the store.
-    WriteFile(Path(L"cut.db.new"), "RBDB half a file");
+    testsupport::WriteBytes(Path(L"cut.db.new"), "RBDB half a file");
     ASSERT_NE(db.Open(Utf8Path(L"cut.db").c_str()), 0);
     EXPECT_EQ(db.Ids(), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(ReadFile(Path(L"cut.db.new")), "<missing>");

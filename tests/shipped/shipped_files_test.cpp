@@ -3,6 +3,7 @@
 // nothing for the shipped library. The stand-in builds, which hold all of it, show that the search
 // finds what it looks for.
 #include "common/scope_guards.h"
+#include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,6 @@ namespace {
 
 const std::wstring kBuild = TEST_BINARY_DIR;
 
-std::string ReadAll(const std::wstring& path) {
-    guard::Handle file(
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    LARGE_INTEGER size = {};
-    if (!file || !GetFileSizeEx(file.get(), &size))
-        return {};
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr))
-        return {};
-    bytes.resize(got);
-    return bytes;
-}
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
@@ -42,7 +29,7 @@ const char* const kStandInMarks[] = {"standin", "stand-in", "scripted", "linkdia
                                      "devwatch_device_script"};
 
 std::vector<std::string> MarksIn(const std::wstring& path) {
-    const std::string bytes = Lower(ReadAll(path));
+    const std::string bytes = Lower(testsupport::ReadBytes(path));
     std::vector<std::string> found;
     for (const char* mark : kStandInMarks) {
         std::string wide;
@@ -109,8 +96,8 @@ TEST(ShippedFiles, DeliverablesHoldNoStandIn) {
         kBuild + L"\\bin\\mediaswitch.dll",
     };
     for (const std::wstring& file : shipped) {
-        ASSERT_FALSE(ReadAll(file).empty()) << "missing: " << std::string(file.begin(), file.end());
-        EXPECT_EQ("", Joined(MarksIn(file))) << std::string(file.begin(), file.end());
+        ASSERT_FALSE(testsupport::ReadBytes(file).empty()) << "missing: " << testsupport::Narrow(file);
+        EXPECT_EQ("", Joined(MarksIn(file))) << testsupport::Narrow(file);
     }
 }
 

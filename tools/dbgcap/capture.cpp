@@ -1,29 +1,11 @@
 #include "tools/dbgcap/capture.h"
 
 #include "common/scope_guards.h"
+#include "common/text.h"
 
 #include <windows.h>
 
 namespace {
-
-std::string WideToUtf8(const std::wstring& w) {
-    if (w.empty())
-        return {};
-    int n =
-        WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::string AnsiToUtf8(const std::string& a) {
-    if (a.empty())
-        return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, a.data(), static_cast<int>(a.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, a.data(), static_cast<int>(a.size()), w.data(), n);
-    return WideToUtf8(w);
-}
 
 // Reads the string the debuggee handed to OutputDebugString; the length counts the terminator.
 std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
@@ -36,13 +18,13 @@ std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info
         if (!ReadProcessMemory(process, info.lpDebugStringData, w.data(), chars * sizeof(wchar_t), &got))
             return {};
         w.resize(wcsnlen(w.c_str(), got / sizeof(wchar_t)));
-        return WideToUtf8(w);
+        return text::WideToUtf8(w);
     }
     std::string a(chars, '\0');
     if (!ReadProcessMemory(process, info.lpDebugStringData, a.data(), chars, &got))
         return {};
     a.resize(strnlen(a.c_str(), got));
-    return AnsiToUtf8(a);
+    return text::WideToUtf8(text::AnsiToWide(a));
 }
 
 } // namespace

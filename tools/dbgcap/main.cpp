@@ -7,6 +7,7 @@
 // run spends its time.
 // --stop-at ends the program right after the first string that begins with TEXT (exit code 0xC0DE).
 // The program and its arguments are passed on exactly as they were written on dbgcap's own command line.
+#include "common/text.h"
 #include "tools/dbgcap/capture.h"
 
 #include <windows.h>
@@ -39,18 +40,6 @@ std::wstring NextWord(const wchar_t*& p) {
     return word;
 }
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                            nullptr);
-    return out;
-}
-
 int Usage() {
     WriteOut("usage: dbgcap [--timeout SECONDS] [--cwd FOLDER] [--stop-at TEXT] [--times] [--] PROGRAM "
              "[ARGUMENTS...]\n");
@@ -73,7 +62,7 @@ int wmain() {
         } else if (word == L"--cwd") {
             options.workdir = NextWord(p);
         } else if (word == L"--stop-at") {
-            stopAt = Utf8(NextWord(p));
+            stopAt = text::WideToUtf8(NextWord(p));
         } else if (word == L"--times") {
             times = true;
         } else if (word == L"--") {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "linkdial/api/linkdial.h"
 
 namespace {
@@ -110,14 +111,6 @@ bool WaitForState(std::initializer_list<int> wanted, DWORD ms) {
     }
 }
 
-std::string Utf8(const wchar_t* w) {
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    std::string s(n > 0 ? static_cast<size_t>(n) : 1, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, w, -1, &s[0], n, nullptr, nullptr);
-    s.resize(std::strlen(s.c_str()));
-    return s;
-}
-
 void Copy(char* field, size_t size, const std::string& text) {
     std::strncpy(field, text.c_str(), size - 1);
     field[size - 1] = '\0';
@@ -135,11 +128,11 @@ struct Options {
 
 bool Parse(int argc, wchar_t** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
-        std::string a = Utf8(argv[i]);
+        std::string a = text::WideToUtf8(argv[i]);
         auto value = [&](std::string& out) {
             if (i + 1 >= argc)
                 return false;
-            out = Utf8(argv[++i]);
+            out = text::WideToUtf8(argv[++i]);
             return true;
         };
         std::string v;
@@ -314,9 +307,9 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("cannot load linkdial.dll beside this program\n");
         return 1;
     }
-    std::string app = o.app.empty() ? Utf8(own.c_str()) : o.app;
+    std::string app = o.app.empty() ? text::WideToUtf8(own.c_str()) : o.app;
     // The library keeps records only where it finds a store file; give it an empty one to start with.
-    std::wstring store(app.begin(), app.end());
+    std::wstring store = text::Utf8ToWide(app);
     store += L"\\native.db";
     if (::GetFileAttributesW(store.c_str()) == INVALID_FILE_ATTRIBUTES) {
         HANDLE f = ::CreateFileW(store.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);

@@ -12,6 +12,7 @@
 #include "install/config/localization.h"
 #include "install/config/tiny_lua.h"
 #include "install/engine/destination_rule.h"
+#include "common/text.h"
 
 #include <windows.h>
 
@@ -81,11 +82,11 @@ struct Report {
     std::vector<std::string> warnings;
 
     void Add(bool error, const std::wstring& file, int line, const std::wstring& message) {
-        std::string text = WideToUtf8(file);
+        std::string text = text::WideToUtf8(file);
         if (line > 0)
             text += ":" + std::to_string(line);
         text += error ? ": error: " : ": warning: ";
-        text += WideToUtf8(message);
+        text += text::WideToUtf8(message);
         (error ? errors : warnings).push_back(text);
     }
 };
@@ -196,7 +197,7 @@ private:
         std::vector<std::wstring> out;
         auto it = values_.find(key);
         if (it != values_.end())
-            SplitString(Utf8ToWide(it->second), L',', out, TRUE);
+            text::SplitString(text::Utf8ToWide(it->second), L',', out, true);
         return out;
     }
 
@@ -212,13 +213,13 @@ private:
                 const size_t named = message.find(p.file + L":");
                 if (named != std::wstring::npos)
                     message = message.substr(0, named) +
-                              Utf8ToWide(WithoutPlace(WideToUtf8(message.substr(named))));
+                              text::Utf8ToWide(WithoutPlace(text::WideToUtf8(message.substr(named))));
                 Error(p.file, p.line, message);
                 continue;
             }
             int line = p.line;
             if (line == 0)
-                line = AssignmentLine(configScript_, WideToUtf8(p.key));
+                line = AssignmentLine(configScript_, text::WideToUtf8(p.key));
             Error(p.file, line, p.key + L": " + p.message);
         }
         if (!scriptRuns)
@@ -228,14 +229,15 @@ private:
         std::vector<int> statuses;
         std::vector<std::string> raw;
         std::string error;
-        ReadGlobalStrings(PathToAnsi(configScript_).c_str(), names, kMaxValueBytes, statuses, raw, error);
+        ReadGlobalStrings(paths::AnsiPath(configScript_).c_str(), names, kMaxValueBytes, statuses, raw,
+                          error);
         if (!error.empty()) {
-            Error(configScript_, LineOfMessage(error), Utf8ToWide(WithoutPlace(error)));
+            Error(configScript_, LineOfMessage(error), text::Utf8ToWide(WithoutPlace(error)));
             return;
         }
         std::set<std::wstring> gated(std::begin(kGatedConfigKeys), std::end(kGatedConfigKeys));
         for (size_t i = 0; i < names.size(); ++i) {
-            const std::wstring key = Utf8ToWide(names[i]);
+            const std::wstring key = text::Utf8ToWide(names[i]);
             if (statuses[i] == kLuaReadOk) {
                 values_[names[i]] = raw[i];
                 continue;
@@ -255,14 +257,14 @@ private:
             const size_t b = List(pair.second).size();
             if (a != b)
                 Error(configScript_, ConfigLine(pair.second),
-                      Utf8ToWide(pair.second) + L": " + std::to_wstring(b) + L" element(s), but " +
-                          Utf8ToWide(pair.first) + L" has " + std::to_wstring(a));
+                      text::Utf8ToWide(pair.second) + L": " + std::to_wstring(b) + L" element(s), but " +
+                          text::Utf8ToWide(pair.first) + L" has " + std::to_wstring(a));
         }
 
         for (const char* key : kColourKeys) {
             if (HasValue(key) && !IsColour(List(key)))
                 Error(configScript_, ConfigLine(key),
-                      Utf8ToWide(key) + L": \"" + Utf8ToWide(values_[key]) +
+                      text::Utf8ToWide(key) + L": \"" + text::Utf8ToWide(values_[key]) +
                           L"\" is not a colour (three numbers 0-255: red,green,blue)");
         }
 
@@ -292,18 +294,18 @@ private:
 
     void RequireFile(const char* key, const std::wstring& relative) {
         if (relative.empty()) {
-            Error(configScript_, ConfigLine(key), Utf8ToWide(key) + L": an element is empty");
+            Error(configScript_, ConfigLine(key), text::Utf8ToWide(key) + L": an element is empty");
             return;
         }
         if (relative.find(L"..") != std::wstring::npos || relative.find(L'/') != std::wstring::npos ||
             paths::RootLength(relative) != 0) {
             Error(configScript_, ConfigLine(key),
-                  Utf8ToWide(key) + L": \"" + relative + L"\" is not a path inside the installed copy");
+                  text::Utf8ToWide(key) + L": \"" + relative + L"\" is not a path inside the installed copy");
             return;
         }
         if (!InPayload(relative))
             Error(configScript_, ConfigLine(key),
-                  Utf8ToWide(key) + L": \"" + relative + L"\" is not in the payload");
+                  text::Utf8ToWide(key) + L": \"" + relative + L"\" is not in the payload");
     }
 
     void CheckNamedFiles() {
@@ -321,7 +323,7 @@ private:
                     RequireFile(item.first, name);
                 else if (!paths::IsPlainName(name))
                     Error(configScript_, ConfigLine(item.first),
-                          Utf8ToWide(item.first) + L": \"" + name + L"\" is not a plain file name");
+                          text::Utf8ToWide(item.first) + L": \"" + name + L"\" is not a plain file name");
                 else
                     RequireFile(item.first, item.second + name);
             }
@@ -338,8 +340,8 @@ private:
     void CheckInstalledPaths() {
         if (!HasValue("DefaultInstallDir") || !HasValue("AppSubPath"))
             return;
-        const std::wstring folder =
-            paths::Join(Utf8ToWide(values_["DefaultInstallDir"]), Utf8ToWide(values_["AppSubPath"]));
+        const std::wstring folder = paths::Join(text::Utf8ToWide(values_["DefaultInstallDir"]),
+                                                text::Utf8ToWide(values_["AppSubPath"]));
         const size_t longestSafe = MAX_PATH - 1 - kMaxDestinationChars - 1;
         std::set<std::wstring> reported;
         for (const std::wstring& root : roots_) {
@@ -407,11 +409,11 @@ private:
         for (const std::wstring& script : scripts) {
             const std::wstring code = script.substr(0, script.size() - 4);
             codes.insert(code);
-            names.push_back(WideToUtf8(code));
+            names.push_back(text::WideToUtf8(code));
         }
-        if (HasValue("Current_Language") && !codes.count(Utf8ToWide(values_["Current_Language"])))
+        if (HasValue("Current_Language") && !codes.count(text::Utf8ToWide(values_["Current_Language"])))
             Error(configScript_, ConfigLine("Current_Language"),
-                  L"Current_Language: \"" + Utf8ToWide(values_["Current_Language"]) +
+                  L"Current_Language: \"" + text::Utf8ToWide(values_["Current_Language"]) +
                       L"\" has no script in localize");
 
         for (const std::wstring& script : scripts) {
@@ -419,9 +421,9 @@ private:
             std::vector<int> statuses;
             std::vector<std::string> raw;
             std::string error;
-            ReadGlobalStrings(PathToAnsi(path).c_str(), names, kMaxTextBytes, statuses, raw, error);
+            ReadGlobalStrings(paths::AnsiPath(path).c_str(), names, kMaxTextBytes, statuses, raw, error);
             if (!error.empty()) {
-                Error(path, LineOfMessage(error), Utf8ToWide(WithoutPlace(error)));
+                Error(path, LineOfMessage(error), text::Utf8ToWide(WithoutPlace(error)));
                 continue;
             }
             for (size_t i = 0; i < names.size(); ++i) {
@@ -429,9 +431,10 @@ private:
                     continue;
                 const bool languageName = i >= std::size(kLanguageScriptKeys);
                 Error(path, AssignmentLine(path, names[i]),
-                      Utf8ToWide(names[i]) + (languageName ? L": the name of language \"" +
-                                                                 Utf8ToWide(names[i]) + L"\" is missing"
-                                                           : std::wstring(L": missing (it must be a text)")));
+                      text::Utf8ToWide(names[i]) +
+                          (languageName
+                               ? L": the name of language \"" + text::Utf8ToWide(names[i]) + L"\" is missing"
+                               : std::wstring(L": missing (it must be a text)")));
             }
         }
     }
@@ -456,13 +459,13 @@ private:
         const std::string probe = "round-trip \xC3\xA9 \"check\"";
         std::string error;
         if (!CheckConfigWriter(writer, copy, "Current_Language", probe, error)) {
-            Error(writer, LineOfMessage(error), Utf8ToWide(WithoutPlace(error)));
+            Error(writer, LineOfMessage(error), text::Utf8ToWide(WithoutPlace(error)));
         } else {
             std::vector<std::string> names(std::begin(kConfigKeys), std::end(kConfigKeys));
             std::vector<int> statuses;
             std::vector<std::string> raw;
             std::string readError;
-            ReadGlobalStrings(PathToAnsi(copy).c_str(), names, kMaxValueBytes, statuses, raw, readError);
+            ReadGlobalStrings(paths::AnsiPath(copy).c_str(), names, kMaxValueBytes, statuses, raw, readError);
             bool kept = readError.empty();
             for (size_t i = 0; kept && i < names.size(); ++i) {
                 if (names[i] == "Current_Language")

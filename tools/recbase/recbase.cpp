@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/scope_guards.h"
+#include "common/text.h"
 #include "linkdial/api/linkdial.h"
 
 namespace {
@@ -57,16 +58,6 @@ uint32_t StoreChecksum(const FileHeader& h, const std::vector<VKOBI_ConnectRecor
     uint32_t c = Checksum(&h.nextId, sizeof h.nextId);
     c = Checksum(&h.count, sizeof h.count, c);
     return records.empty() ? c : Checksum(records.data(), records.size() * sizeof(VKOBI_ConnectRecord), c);
-}
-
-std::wstring Widen(const char* utf8) {
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    if (n <= 0)
-        return std::wstring();
-    std::wstring w(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &w[0], n);
-    w.resize(static_cast<size_t>(n - 1));
-    return w;
 }
 
 bool WriteAll(HANDLE file, const void* data, size_t size) {
@@ -171,7 +162,7 @@ __declspec(dllexport) int OpenDB(const char* path) {
     if (!path || !*path)
         return 0;
     guard::Lock hold(g_lock);
-    std::wstring file = Widen(path);
+    std::wstring file = text::Utf8ToWide(path);
     if (file.empty())
         return 0;
     ::DeleteFileW((file + L".new").c_str()); // an interrupted write left only its unfinished copy

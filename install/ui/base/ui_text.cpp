@@ -2,6 +2,7 @@
 
 #include "install/config/localization.h"
 #include "install/config/tiny_lua.h"
+#include "common/text.h"
 
 #include <cstdlib>
 
@@ -19,7 +20,7 @@ std::wstring LangTextOr(const std::wstring& key, const std::wstring& fallback) {
 
 std::vector<std::wstring> SplitLines(const std::wstring& text) {
     std::vector<std::wstring> lines;
-    SplitString(text, L'\n', lines, FALSE);
+    text::SplitString(text, L'\n', lines, false);
     return lines;
 }
 

@@ -6,8 +6,8 @@
 CAboutDlg::CAboutDlg() : CDialogBase(IDD_ABOUTBOX) {}
 
 BOOL CAboutDlg::OnInitDialog() {
-    std::wstring name;
-    if (GetConfigs(name, L"SoftwareName") > 0) {
+    const std::wstring name = ConfigValue(L"SoftwareName");
+    if (!name.empty()) {
         ::SetDlgItemTextW(m_hWnd, IDC_ABOUT_NAME, name.c_str());
         ::SetWindowTextW(m_hWnd, name.c_str());
     }

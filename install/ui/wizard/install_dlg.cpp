@@ -23,12 +23,6 @@
 
 namespace {
 
-std::wstring Config(const wchar_t* key) {
-    std::wstring value;
-    GetConfigs(value, key);
-    return value;
-}
-
 // Waits for a thread to end, handling the messages other threads send to this one meanwhile (the
 // progress ticker sends to the wizard). Not bounded: the worker runs on the wizard's engine, which must
 // not go away under it.
@@ -119,7 +113,7 @@ BOOL CinstallDlg::OnInitDialog() {
         ::AppendMenuW(sys, MF_STRING, IDM_ABOUTBOX, about.c_str());
     }
     // 2. Title and icons.
-    ::SetWindowTextW(m_hWnd, Config(L"SoftwareName").c_str());
+    ::SetWindowTextW(m_hWnd, ConfigValue(L"SoftwareName").c_str());
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
     // 3.-4. Colours and images.
@@ -394,7 +388,7 @@ int CinstallDlg::EntrySetup() {
     case 3: {
         std::wstring path;
         if (GetInstalledPath(path) < 1)
-            path = paths::Join(Config(L"DefaultInstallDir"), Config(L"AppSubPath"));
+            path = paths::Join(ConfigValue(L"DefaultInstallDir"), ConfigValue(L"AppSubPath"));
         if (!checkDestination(m_engine.SetDstPath(path)))
             return 0;
         m_engine.m_options |= kOptStartMenuShortcuts | kOptDesktopShortcut;
@@ -638,7 +632,7 @@ void CinstallDlg::paint(HDC target) {
         guard::GdiObject font(CreateUiFont(dc, 120, FW_BOLD, L"Arial"));
         guard::Selected selFont(dc, font.get());
         ::SetTextColor(dc, StyleColor(L"TitleTextColor"));
-        DrawTextAt(dc, 41, 20, Config(L"SoftwareName"));
+        DrawTextAt(dc, 41, 20, ConfigValue(L"SoftwareName"));
     }
     buffer.present();
 }

@@ -15,14 +15,6 @@
 #include <cerrno>
 #include <direct.h>
 
-namespace {
-std::wstring Config(const wchar_t* key) {
-    std::wstring value;
-    GetConfigs(value, key);
-    return value;
-}
-} // namespace
-
 optionDlg::optionDlg() : CPageDlg(IDD_OPTION_DIALOG) {}
 
 optionDlg::~optionDlg() {
@@ -98,7 +90,7 @@ BOOL optionDlg::OnInitDialog() {
         MoveSized(m_path.GetSafeHwnd(), m_pathX, m_pathY, m_width - 2 * m_pathX, 20);
         // Longer text could never be accepted (the destination rule refuses it): it cannot be typed.
         ::SendMessageW(m_path.GetSafeHwnd(), EM_SETLIMITTEXT, kMaxDestinationChars, 0);
-        std::wstring path = paths::Join(Config(L"DefaultInstallDir"), Config(L"AppSubPath"));
+        std::wstring path = paths::Join(ConfigValue(L"DefaultInstallDir"), ConfigValue(L"AppSubPath"));
         ::SetWindowTextW(m_path.GetSafeHwnd(), path.c_str());
         ::SendMessageW(m_path.GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
         m_path.SetTextColor(m_text);
@@ -175,7 +167,7 @@ void optionDlg::ApplyChosenFolder(const std::wstring& folder) {
     std::wstring path = folder;
     if (path.empty() || path.back() != L'\\')
         path += L'\\';
-    path += Config(L"AppSubPath");
+    path += ConfigValue(L"AppSubPath");
     // Not cut to the edit's limit: a folder too deep is shown whole, and the reason line says why it
     // cannot be used.
     ::SetWindowTextW(m_path.GetSafeHwnd(), path.c_str());
