@@ -34,9 +34,7 @@ std::wstring FirstLine(const std::wstring& file) {
 
 class RunCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = testsupport::FreshFolder(L"run");
-    }
+    void SetUp() override { folder_ = testsupport::FreshFolder(L"run"); }
     std::wstring folder_;
 };
 

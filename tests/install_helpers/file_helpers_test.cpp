@@ -14,9 +14,7 @@ namespace {
 
 class FileHelpers : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = testsupport::FreshFolder(L"files");
-    }
+    void SetUp() override { root_ = testsupport::FreshFolder(L"files"); }
     void TearDown() override { InstallFlag = 1; }
 
     // Creates the files (and their folders) given relative to root_.
