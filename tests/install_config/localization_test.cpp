@@ -303,9 +303,7 @@ TEST_F(Localization, TheChosenLanguageIsStoredInTheGivenConfiguration) {
     ASSERT_TRUE(CopyFileW(config_.c_str(), installed.c_str(), FALSE));
     EXPECT_TRUE(SaveCurrentLanguage(installed));
     EXPECT_NE(std::string::npos, testsupport::ReadBytes(installed).find("\nCurrent_Language = \"cn\"\n"));
-    std::wstring own;
-    GetConfigs(own, L"Current_Language");
-    EXPECT_EQ(L"en", own); // the running copy's configuration is untouched
+    EXPECT_EQ(L"en", ConfigValue(L"Current_Language")); // the running copy's configuration is untouched
 }
 
 TEST(SampleTexts, EveryScriptHasEveryTextAndNamesEveryLanguage) {

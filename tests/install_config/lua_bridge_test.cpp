@@ -214,13 +214,7 @@ TEST(SampleConfiguration, DefinesEveryKeyPairedListsMatchAndColoursAreThreeNumbe
         EXPECT_GT(GetConfigs(value, key), 0) << testsupport::Narrow(key);
     }
 
-    auto list = [](const wchar_t* key) {
-        std::wstring value;
-        GetConfigs(value, key);
-        std::vector<std::wstring> parts;
-        text::SplitString(value, L',', parts, true);
-        return parts;
-    };
+    auto list = [](const wchar_t* key) { return ConfigList(key); };
     // Lists read in pairs must have as many elements as each other.
     const std::pair<const wchar_t*, const wchar_t*> pairs[] = {
         {L"DriverAppNameX86", L"DriverInstallParams"},       {L"DriverAppNameX64", L"DriverInstallParams"},

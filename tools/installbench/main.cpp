@@ -206,9 +206,7 @@ void MakeEngineSetup(const std::wstring& medium) {
 
 std::wstring Config(const std::wstring& medium, const wchar_t* key) {
     SetProgramFolderForTesting(medium + L"setup\\");
-    std::wstring value;
-    GetConfigs(value, key);
-    return value;
+    return ConfigValue(key);
 }
 
 // Where install.exe puts a medium's product: DefaultInstallDir\AppSubPath.
