@@ -93,7 +93,7 @@ private:
     int m_page = PAGE_WELCOME;
     int m_stepValue = 100;
     COLORREF m_textColor;
-    HRGN m_region = nullptr;
+    guard::Region m_region; // until the first paint hands it to the window
     std::unique_ptr<CStepDlg> m_step;
     std::unique_ptr<welcomeDlg> m_welcome;
     std::unique_ptr<optionDlg> m_options;
