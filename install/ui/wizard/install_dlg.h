@@ -100,6 +100,6 @@ private:
     std::unique_ptr<setupDlg> m_setup;
     InstallEngine m_engine;
     HICON m_icon = nullptr;
-    guard::KernelObject m_worker;
+    guard::Thread m_worker;
     bool m_finishing = false;
 };
