@@ -47,8 +47,7 @@ int RunCommand(const std::wstring& workdir, const std::wstring& app, const std::
         TraceLine(L"[RunCommand]ShellExecuteEx ERROR[%d]\n", GetLastError());
         return -1;
     }
-    guard::KernelObject process(
-        info.hProcess); // may be NULL when the shell handed the file to a running program
+    guard::Process process(info.hProcess); // may be NULL when the shell handed the file to a running program
     if (!wait || !process)
         return 0;
 

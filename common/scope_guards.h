@@ -72,6 +72,16 @@ struct LocalMemTraits {
     static HLOCAL invalid() { return nullptr; }
     static void close(HLOCAL h) { ::LocalFree(h); }
 };
+struct GlobalMemTraits { // GlobalAlloc
+    using type = HGLOBAL;
+    static HGLOBAL invalid() { return nullptr; }
+    static void close(HGLOBAL h) { ::GlobalFree(h); }
+};
+struct CoTaskMemTraits { // memory the shell and COM hand out (item ID lists, strings)
+    using type = void*;
+    static void* invalid() { return nullptr; }
+    static void close(void* p) { ::CoTaskMemFree(p); }
+};
 struct ModuleTraits {
     using type = HMODULE;
     static HMODULE invalid() { return nullptr; }
@@ -99,6 +109,8 @@ using Find = Owner<FindTraits>;
 using RegKey = Owner<RegKeyTraits>;
 using DevInfo = Owner<DevInfoTraits>;
 using LocalMem = Owner<LocalMemTraits>;
+using GlobalMem = Owner<GlobalMemTraits>;
+using CoTaskMem = Owner<CoTaskMemTraits>;
 using Module = Owner<ModuleTraits>;
 using GdiObject = Owner<GdiObjectTraits>;
 using MemDc = Owner<MemDcTraits>;

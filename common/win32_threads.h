@@ -75,7 +75,7 @@ public:
 
 private:
     template <typename Lock> void WaitOnce(Lock& lock, DWORD ms) {
-        guard::KernelObject event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        guard::Event event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (!event) { // no event to wait on: let other threads run and re-check soon
             lock.unlock();
             ::Sleep(std::min<DWORD>(ms, 10));
@@ -147,7 +147,7 @@ private:
         return 0;
     }
 
-    guard::KernelObject handle_;
+    guard::Thread handle_;
 };
 
 } // namespace companion

@@ -16,8 +16,8 @@ constexpr DWORD kAnswerStartAndRemember = 1;
 constexpr DWORD kAnswerStartOnce = 2;
 
 struct StartedProcess {
-    guard::KernelObject process;
-    guard::KernelObject thread;
+    guard::Process process;
+    guard::Thread thread;
 };
 
 // Starts `path` in its own console with the program folder as working directory. commandLine null:

@@ -54,7 +54,7 @@ bool AccountName(HANDLE process, wchar_t (&name)[kNameChars]) {
 }
 
 bool IsParvelOfUser(DWORD id, const wchar_t* currentUser) {
-    guard::KernelObject process(
+    guard::Process process(
         OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE, id));
     if (!process)
         return false;

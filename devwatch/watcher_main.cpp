@@ -33,13 +33,13 @@ int RunWatcher(HINSTANCE instance, DeviceSource& source) {
     // first has already handled. Keeping that list in memory shared by all instances would instead need
     // the rebuild and the exit-time clearing of one instance to leave the others' view intact; a single
     // watcher has none of that to get right.
-    guard::KernelObject running(CreateMutexW(nullptr, FALSE, kWatcherInstanceName));
+    guard::Mutex running(CreateMutexW(nullptr, FALSE, kWatcherInstanceName));
     if (!running || GetLastError() == ERROR_ALREADY_EXISTS) {
         LogLine(L"[devwatch.exe]Another watcher runs in this session");
         return 0;
     }
 
-    guard::KernelObject mutex(CreateMutexW(nullptr, FALSE, kKnownDevicesMutexName));
+    guard::Mutex mutex(CreateMutexW(nullptr, FALSE, kKnownDevicesMutexName));
     if (!mutex)
         return 0;
     KnownDevices known(mutex.get());

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -59,12 +60,12 @@ BOOL CinstallApp::InitInstance(const wchar_t* commandTail) {
     INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
     InitCommonControlsEx(&controls);
 
-    HANDLE mutex = CreateMutexW(nullptr, TRUE, L"VKO_Install_K27R_Parvel_Mutex_1");
+    guard::Mutex mutex(CreateMutexW(nullptr, TRUE, L"VKO_Install_K27R_Parvel_Mutex_1"));
     if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mutex);
+        mutex.reset();
         exit(kExitAnotherInstance);
     }
-    m_instanceMutex.reset(mutex);
+    m_instanceMutex = std::move(mutex);
 
     TraceLine(L"[install.exe]Compiled Date: %hs , and Time: %hs", __DATE__, __TIME__);
     TraceLine(L"[Install.exe]pCmd = %s", tail);

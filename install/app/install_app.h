@@ -19,7 +19,7 @@ public:
     CinstallDlg* m_pMainWnd = nullptr;
 
 private:
-    guard::KernelObject m_instanceMutex; // held, unreleased, for the life of the process
+    guard::Mutex m_instanceMutex; // held, unreleased, for the life of the process
 };
 
 // TRUE when the calling thread's token passes an access check only local Administrators pass.

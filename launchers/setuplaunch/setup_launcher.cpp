@@ -54,7 +54,7 @@ void RunInstall() {
         DebugLine("run_bat_command() error, Code = %d\n", static_cast<int>(GetLastError()));
         return;
     }
-    guard::KernelObject process(info.hProcess);
+    guard::Process process(info.hProcess);
     DWORD code = 0;
     if (process) {
         WaitForSingleObject(process.get(), INFINITE);
@@ -72,7 +72,7 @@ int RunSetupLauncher() {
     // Owned while install runs; without it the launcher carries on unguarded.
     HANDLE mutex = CreateMutexW(nullptr, TRUE, kMutexName);
     const DWORD created = GetLastError();
-    guard::KernelObject instance(mutex);
+    guard::Mutex instance(mutex);
     if (instance && created == ERROR_ALREADY_EXISTS) {
         ReleaseMutex(instance.get());
         return 0;

@@ -87,7 +87,7 @@ int DeleteSelf(const std::wstring& comspec) {
     info.nShow = SW_HIDE;
     if (!ShellExecuteExW(&info))
         return 0;
-    guard::KernelObject interpreter(info.hProcess);
+    guard::Process interpreter(info.hProcess);
 
     // The interpreter may only get to its del once this process is gone and its file is free.
     if (interpreter)

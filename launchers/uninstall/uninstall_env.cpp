@@ -32,7 +32,7 @@ bool BeginsWith(const std::wstring& text, const wchar_t* word) {
 // removing it then would fail once and make us stop the user's shell for nothing. The wait is bounded,
 // so an install that hangs still leaves the folder to the retry rounds.
 void WaitForInstallToEnd() {
-    guard::KernelObject install(OpenMutexW(SYNCHRONIZE, FALSE, kInstallMutexName));
+    guard::Mutex install(OpenMutexW(SYNCHRONIZE, FALSE, kInstallMutexName));
     if (!install)
         return;
     const DWORD waited = WaitForSingleObject(install.get(), kInstallEndWaitMs);

@@ -30,7 +30,7 @@ private:
     int Start_Explorer();
 
     ExplorerControl& explorer_;
-    guard::KernelObject instance_; // the single-instance mutex
+    guard::Mutex instance_; // the single-instance mutex
     std::wstring commandLine_;
     std::array<std::wstring, 4> tokens_;
     std::wstring comspec_;

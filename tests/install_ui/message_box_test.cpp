@@ -1,9 +1,14 @@
-// The skinned message box: its answers, its widening for long lines and the lines it can show.
+// The skinned message box: its answers, its widening for long lines and the lines it can show; and the
+// way a click of a skinned button travels in the dialogs of the window layer.
 #include "common/win32_threads.h"
+#include "install/res/resource.h"
+#include "install/ui/controls/skin_button.h"
 #include "install/ui/wizard/message_dlg.h"
 #include "tests/install_ui/ui_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,26 @@ INT_PTR Show(CkMessageDlg& box, const std::function<void(HWND)>& act) {
     driver.join();
     return r;
 }
+
+// The message box's template with two skinned buttons; records the commands that reach the dialog.
+class CommandRecorder : public CDialogBase {
+public:
+    CommandRecorder() : CDialogBase(IDD_MESSAGE_DIALOG) {}
+    CxSkinButton ok;
+    CxSkinButton cancel;
+    std::vector<int> commands;
+
+protected:
+    BOOL OnInitDialog() override {
+        ok.Attach(IDOK, m_hWnd);
+        cancel.Attach(IDCANCEL, m_hWnd);
+        return TRUE;
+    }
+    void OnCommand(int id, int code, HWND) override {
+        if (code == BN_CLICKED)
+            commands.push_back(id);
+    }
+};
 
 void Key(HWND wnd, UINT vk) {
     HWND focus = ::GetDlgItem(wnd, IDOK);
@@ -96,4 +121,21 @@ TEST(MessageBox, ShortMessageKeepsTheImageSizeAndCutsLinesThatDoNotFit) {
     Show(many, [](HWND w) { ::PostMessageW(w, WM_COMMAND, IDCANCEL, 0); });
     EXPECT_GT(many.DrawnLines(), 0);
     EXPECT_LT(many.DrawnLines(), 20);
+}
+
+TEST(WindowLayer, AClickRunsTheButtonsCallbackAndWithoutOneReachesTheDialog) {
+    uitest::UseSetupFolder(L"clicks");
+    CommandRecorder dlg;
+    ASSERT_TRUE(dlg.Create(nullptr));
+    ::ShowWindow(dlg.GetSafeHwnd(), SW_SHOWNOACTIVATE);
+    int clicks = 0;
+    dlg.ok.onClick = [&] { ++clicks; };
+    ::SendMessageW(dlg.GetDlgItem(IDOK), BM_CLICK, 0, 0);
+    ::SendMessageW(dlg.GetDlgItem(IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(dlg.commands, std::vector<int>{IDCANCEL});
+    // A command that names no control (an accelerator, a posted IDOK) is the dialog's, callback or not.
+    ::SendMessageW(dlg.GetSafeHwnd(), WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(dlg.commands, (std::vector<int>{IDCANCEL, IDOK}));
 }

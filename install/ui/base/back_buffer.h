@@ -1,5 +1,5 @@
 // Off-screen buffer for flicker-free painting: everything is drawn into dc(), which starts filled with
-// the window colour, and present() copies the finished picture to the target in one blit.
+// a system colour, and present() copies the finished picture to the target in one blit.
 #pragma once
 
 #include "common/scope_guards.h"
@@ -8,27 +8,32 @@
 
 class BackBuffer {
 public:
-    BackBuffer(HDC target, int width, int height)
-        : target_(target), width_(width), height_(height), mem_(::CreateCompatibleDC(target)),
-          bitmap_(::CreateCompatibleBitmap(target, width, height)), selected_(mem_.get(), bitmap_.get()) {
+    // A buffer for the area of the target; dc() has its origin at the area's top-left corner.
+    BackBuffer(HDC target, const RECT& area, int fillColor = COLOR_WINDOW)
+        : target_(target), area_(area), mem_(::CreateCompatibleDC(target)),
+          bitmap_(::CreateCompatibleBitmap(target, area.right - area.left, area.bottom - area.top)),
+          selected_(mem_.get(), bitmap_.get()) {
         if (*this) {
-            RECT all = {0, 0, width, height};
-            ::FillRect(mem_.get(), &all, ::GetSysColorBrush(COLOR_WINDOW));
+            RECT all = {0, 0, area.right - area.left, area.bottom - area.top};
+            ::FillRect(mem_.get(), &all, ::GetSysColorBrush(fillColor));
         }
     }
+    BackBuffer(HDC target, int width, int height) : BackBuffer(target, RECT{0, 0, width, height}) {}
     BackBuffer(const BackBuffer&) = delete;
     BackBuffer& operator=(const BackBuffer&) = delete;
 
     explicit operator bool() const { return mem_ && bitmap_; }
     HDC dc() const { return mem_.get(); }
-    void present() const { ::BitBlt(target_, 0, 0, width_, height_, mem_.get(), 0, 0, SRCCOPY); }
+    void present() const {
+        ::BitBlt(target_, area_.left, area_.top, area_.right - area_.left, area_.bottom - area_.top,
+                 mem_.get(), 0, 0, SRCCOPY);
+    }
 
 private:
     HDC target_;
-    int width_;
-    int height_;
+    RECT area_;
     guard::MemDc mem_;
-    guard::GdiObject bitmap_;
+    guard::Bitmap bitmap_;
     guard::Selected selected_;
 };
 

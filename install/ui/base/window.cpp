@@ -1,4 +1,5 @@
 #include "install/ui/base/window.h"
+#include "install/ui/base/back_buffer.h"
 
 #include <commctrl.h>
 
@@ -17,11 +18,59 @@ CWindowBase* CWindowBase::FromHandle(HWND wnd) {
 BOOL CWindowBase::PreTranslateMessage(MSG*) {
     return FALSE;
 }
-BOOL CWindowBase::OnDrawItem(DRAWITEMSTRUCT*) {
-    return FALSE;
+BOOL CWindowBase::OnDrawItem(DRAWITEMSTRUCT* dis) {
+    if (!selfPainted_)
+        return FALSE;
+    paintBuffered(dis->hDC, dis->rcItem);
+    return TRUE;
 }
 HBRUSH CWindowBase::OnCtlColor(HDC) {
     return nullptr;
+}
+bool CWindowBase::OnReflectedCommand(int) {
+    return false;
+}
+
+void CWindowBase::DoPaint(HDC, const RECT&) {}
+
+void CWindowBase::paintBuffered(HDC target, const RECT& area) {
+    const RECT rect = {0, 0, area.right - area.left, area.bottom - area.top};
+    if (rect.right <= 0 || rect.bottom <= 0)
+        return;
+    BackBuffer buffer(target, area, fillColor_);
+    if (!buffer)
+        return;
+    DoPaint(buffer.dc(), rect);
+    buffer.present();
+}
+
+bool CWindowBase::paintMessage(UINT msg, WPARAM wParam, LRESULT* result) {
+    if (!selfPainted_)
+        return false;
+    switch (msg) {
+    case WM_ERASEBKGND:
+        *result = 1; // DoPaint covers every pixel
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        RECT client = {};
+        ::GetClientRect(m_hWnd, &client);
+        paintBuffered(dc, client);
+        ::EndPaint(m_hWnd, &ps);
+        *result = 0;
+        return true;
+    }
+    case WM_PRINTCLIENT: { // the picture as it would be painted now, into the caller's device context
+        RECT client = {};
+        ::GetClientRect(m_hWnd, &client);
+        paintBuffered(reinterpret_cast<HDC>(wParam), client);
+        *result = 0;
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void CWindowBase::attachObject(HWND wnd) {
@@ -40,30 +89,29 @@ void CWindowBase::detachObject() {
 CDialogBase::~CDialogBase() {
     if (m_hWnd && ::IsWindow(m_hWnd)) {
         HWND wnd = m_hWnd;
-        detachObject();
-        ::SetWindowLongPtrW(wnd, DWLP_USER, 0);
+        detachObject(); // what the window still receives while it goes is not ours any more
         ::DestroyWindow(wnd);
     }
 }
 
 INT_PTR CALLBACK CDialogBase::DialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<CDialogBase*>(::GetWindowLongPtrW(wnd, DWLP_USER));
-    if (msg == WM_INITDIALOG) {
-        self = reinterpret_cast<CDialogBase*>(lParam);
-        ::SetWindowLongPtrW(wnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
-        self->attachObject(wnd);
-    }
+    if (msg == WM_INITDIALOG)
+        reinterpret_cast<CDialogBase*>(lParam)->attachObject(wnd);
+    auto* self = static_cast<CDialogBase*>(FromHandle(wnd));
     if (!self)
         return FALSE;
     INT_PTR r = self->dispatch(msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) {
+    if (msg == WM_NCDESTROY)
         self->detachObject();
-        ::SetWindowLongPtrW(wnd, DWLP_USER, 0);
-    }
     return r;
 }
 
 INT_PTR CDialogBase::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT painted = 0;
+    if (paintMessage(msg, wParam, &painted)) {
+        ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, painted);
+        return TRUE;
+    }
     switch (msg) {
     case WM_INITDIALOG:
         return OnInitDialog();
@@ -91,7 +139,10 @@ INT_PTR CDialogBase::dispatch(UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (msg == WM_COMMAND) {
-        OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        auto* control = reinterpret_cast<HWND>(lParam);
+        CWindowBase* item = control ? FromHandle(control) : nullptr;
+        if (!item || !item->OnReflectedCommand(HIWORD(wParam)))
+            OnCommand(LOWORD(wParam), HIWORD(wParam), control);
         return TRUE;
     }
     return FALSE;
@@ -188,9 +239,11 @@ BOOL CControlBase::SubclassDlgItem(int id, HWND parent) {
 BOOL CControlBase::SubclassWindow(HWND wnd) {
     if (!wnd || m_hWnd)
         return FALSE;
-    if (!::SetWindowSubclass(wnd, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this)))
-        return FALSE;
     attachObject(wnd);
+    if (!::SetWindowSubclass(wnd, SubclassProc, 1, 0)) {
+        detachObject();
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -210,15 +263,29 @@ LRESULT CControlBase::Default(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK CControlBase::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                            DWORD_PTR ref) {
-    auto* self = reinterpret_cast<CControlBase*>(ref);
-    if (msg == WM_NCDESTROY) {
+                                            DWORD_PTR) {
+    auto* self = static_cast<CControlBase*>(FromHandle(wnd));
+    if (msg == WM_NCDESTROY || !self) {
         LRESULT r = ::DefSubclassProc(wnd, msg, wParam, lParam);
-        ::RemoveWindowSubclass(wnd, SubclassProc, 1);
-        self->detachObject();
+        if (msg == WM_NCDESTROY) {
+            ::RemoveWindowSubclass(wnd, SubclassProc, 1);
+            if (self)
+                self->detachObject();
+        }
         return r;
     }
+    LRESULT painted = 0;
+    if (self->paintMessage(msg, wParam, &painted))
+        return painted;
     return self->WindowProc(msg, wParam, lParam);
+}
+
+bool CButtonBase::OnReflectedCommand(int code) {
+    if (code != BN_CLICKED || !onClick)
+        return false;
+    const std::function<void()> click = onClick; // the handler may replace the callback or end the owner
+    click();
+    return true;
 }
 
 // ---- keyboard cues --------------------------------------------------------------------------------
@@ -351,13 +418,15 @@ LRESULT CCustomWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK CCustomWindow::StaticProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE)
+        static_cast<CCustomWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams)
+            ->attachObject(wnd);
     auto* self = static_cast<CCustomWindow*>(FromHandle(wnd));
-    if (msg == WM_NCCREATE) {
-        self = static_cast<CCustomWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->attachObject(wnd);
-    }
     if (!self)
         return ::DefWindowProcW(wnd, msg, wParam, lParam);
+    LRESULT painted = 0;
+    if (msg != WM_NCDESTROY && self->paintMessage(msg, wParam, &painted))
+        return painted;
     LRESULT r = self->WindowProc(msg, wParam, lParam);
     if (msg == WM_NCDESTROY)
         self->detachObject();

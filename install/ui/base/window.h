@@ -1,9 +1,13 @@
 // The small window layer of the installer's user interface: a C++ object reached from its window
-// through a window property, dialogs whose procedure dispatches to the object, a modal loop with a
-// pre-dispatch filter, and subclassed controls that receive reflected owner-draw and colour requests.
+// through a window property (the one link from a window to its object, for dialogs, subclassed controls
+// and windows of our own classes alike), dialogs whose procedure dispatches to the object, a modal loop
+// with a pre-dispatch filter, subclassed controls that receive reflected owner-draw, colour and command
+// requests, buffered painting for the windows that draw themselves, and buttons that run a callback.
 #pragma once
 
 #include <windows.h>
+
+#include <functional>
 
 class CWindowBase {
 public:
@@ -23,11 +27,32 @@ public:
     // control (a null brush lets the dialog answer).
     virtual BOOL OnDrawItem(DRAWITEMSTRUCT* dis);
     virtual HBRUSH OnCtlColor(HDC dc);
+    // Reflected from the parent dialog: a notification the control sent (WM_COMMAND). True when the
+    // control has dealt with it; otherwise the dialog's OnCommand sees it.
+    virtual bool OnReflectedCommand(int code);
 
 protected:
+    // A window that draws all of itself says so once, from its constructor. The layer then answers its
+    // painting: WM_ERASEBKGND has nothing to erase, and WM_PAINT, WM_PRINTCLIENT and a reflected
+    // owner-draw request hand DoPaint a back buffer of the client's size (rect, at 0, 0), filled
+    // beforehand with the system colour fillColor, which reaches the screen in one blit.
+    void PaintsItself(int fillColor = COLOR_WINDOW) {
+        selfPainted_ = true;
+        fillColor_ = fillColor;
+    }
+    virtual void DoPaint(HDC dc, const RECT& rect);
+    // Answers the painting messages of a window that paints itself; false for every other message.
+    bool paintMessage(UINT msg, WPARAM wParam, LRESULT* result);
+
     void attachObject(HWND wnd);
     void detachObject();
     HWND m_hWnd = nullptr;
+
+private:
+    void paintBuffered(HDC target, const RECT& area);
+
+    bool selfPainted_ = false;
+    int fillColor_ = COLOR_WINDOW;
 };
 
 class CDialogBase : public CWindowBase {
@@ -79,6 +104,16 @@ protected:
 private:
     static LRESULT CALLBACK SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR ref);
+};
+
+// A button of the skinned set. Its click (the mouse, Space, Enter on the default button, BM_CLICK) runs
+// onClick when the owner has set one; without one it reaches the owner as WM_COMMAND, as any button's.
+class CButtonBase : public CControlBase {
+public:
+    std::function<void()> onClick;
+
+protected:
+    bool OnReflectedCommand(int code) override;
 };
 
 // Module whose resources the UI loads (install.exe, or a test program linking the same resources).

@@ -1,5 +1,4 @@
 #include "install/ui/controls/adv_combo_box.h"
-#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/config/localization.h"
@@ -13,6 +12,7 @@
 const wchar_t CAdvComboBox::kClassName[] = L"AdvComboBoxCtrl";
 
 CAdvComboBox::CAdvComboBox() {
+    PaintsItself();
     WNDCLASSEXW wc = {sizeof(wc)};
     if (!::GetClassInfoExW(UiInstance(), kClassName, &wc)) {
         wc = WNDCLASSEXW{sizeof(wc)};
@@ -33,8 +33,6 @@ CAdvComboBox::CAdvComboBox() {
 CAdvComboBox::~CAdvComboBox() {
     drop_.reset();
     UnsubclassWindow();
-    if (font_)
-        ::DeleteObject(font_);
 }
 
 BOOL CAdvComboBox::Attach(int id, HWND parent) {
@@ -42,8 +40,8 @@ BOOL CAdvComboBox::Attach(int id, HWND parent) {
         return FALSE;
     {
         guard::WindowDc dc(m_hWnd);
-        font_ = CreateControlFont(dc.get());
-        guard::Selected sel(dc.get(), font_);
+        font_.reset(CreateControlFont(dc.get()));
+        guard::Selected sel(dc.get(), font_.get());
         TEXTMETRICW tm = {};
         ::GetTextMetricsW(dc.get(), &tm);
         rowHeight_ = std::max(23, static_cast<int>(tm.tmHeight) + 8);
@@ -85,7 +83,7 @@ int CAdvComboBox::PreferredWidth() const {
     if (!m_hWnd)
         return 0;
     guard::WindowDc dc(m_hWnd);
-    guard::Selected sel(dc.get(), font_);
+    guard::Selected sel(dc.get(), font_.get());
     int widest = 0;
     for (const auto& item : items_)
         widest = std::max(widest, static_cast<int>(TextSize(dc.get(), item).cx));
@@ -133,7 +131,7 @@ void CAdvComboBox::open() {
     int widest = 0;
     {
         guard::WindowDc dc(m_hWnd);
-        guard::Selected sel(dc.get(), font_);
+        guard::Selected sel(dc.get(), font_.get());
         for (const auto& item : items_)
             widest = std::max(widest, static_cast<int>(TextSize(dc.get(), item).cx));
     }
@@ -157,7 +155,7 @@ void CAdvComboBox::open() {
         rect = RECT{x, top, x + width, combo.top};
     }
     drop_ = std::make_unique<CDropWnd>();
-    if (!drop_->Open(m_hWnd, rect, &items_, current_, rowHeight_, withBar, text_, font_)) {
+    if (!drop_->Open(m_hWnd, rect, &items_, current_, rowHeight_, withBar, text_, font_.get())) {
         drop_.reset();
         return;
     }
@@ -300,10 +298,6 @@ LRESULT CAdvComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (handled)
         return r;
     switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        return PaintWindow(m_hWnd, [this](HDC dc) { paint(dc); });
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS; // Tab moves on; the arrows step through the languages
     case WM_KEYDOWN:
@@ -319,9 +313,6 @@ LRESULT CAdvComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_UPDATEUISTATE:
         ::InvalidateRect(m_hWnd, nullptr, FALSE); // the focus outline comes or goes
         break;
-    case WM_PRINTCLIENT:
-        paint(reinterpret_cast<HDC>(wParam));
-        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         ::SetFocus(m_hWnd);
@@ -356,16 +347,8 @@ LRESULT CAdvComboBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return Default(msg, wParam, lParam);
 }
 
-void CAdvComboBox::paint(HDC target) {
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    int w = client.right, h = client.bottom;
-    if (w <= 0 || h <= 0)
-        return;
-    BackBuffer buffer(target, w, h);
-    if (!buffer)
-        return;
-    HDC dc = buffer.dc();
+void CAdvComboBox::DoPaint(HDC dc, const RECT& rect) {
+    const int w = rect.right, h = rect.bottom;
     if (background_)
         Draw(dc, background_, 0, 0, w, h, bgX_, bgY_, w, h);
     RECT arrow = arrowRect();
@@ -374,7 +357,7 @@ void CAdvComboBox::paint(HDC target) {
     Draw(dc, &middle_, lw, 0, arrow.left - rw - lw, h);
     Draw(dc, &right_, arrow.left - rw, 0, rw, h);
     Draw(dc, &arrow_, arrow.left, 0, arrow.right - arrow.left, h);
-    guard::Selected selFont(dc, font_);
+    guard::Selected selFont(dc, font_.get());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, text_);
     SIZE s = TextSize(dc, currentText_);
@@ -386,5 +369,4 @@ void CAdvComboBox::paint(HDC target) {
         NoteDrawnText(currentText_, RECT{textRect.left, y, textRect.left + s.cx, y + s.cy}, textRect);
     if (WantsFocusCue(m_hWnd))
         DrawFocusCue(dc, RECT{lw, 3, arrow.left - 1, h - 3}, text_);
-    buffer.present();
 }

@@ -3,6 +3,7 @@
 // drop-down window on demand. Notifications go to the parent as WM_COMMAND.
 #pragma once
 
+#include "common/scope_guards.h"
 #include "install/ui/base/window.h"
 #include "install/ui/controls/drop_wnd.h"
 #include "install/ui/skin/k_image.h"
@@ -33,10 +34,10 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void DoPaint(HDC dc, const RECT& rect) override;
 
 private:
     void fillFromLanguages();
-    void paint(HDC dc);
     RECT arrowRect() const;
     void notify(int code);
     void open();
@@ -53,7 +54,7 @@ private:
     std::unique_ptr<CDropWnd> drop_;
     int visibleRows_ = 6;
     CkImage left_, middle_, right_, arrow_;
-    HFONT font_ = nullptr;
+    guard::Font font_;
     COLORREF text_ = 0;
     const CkImage* background_ = nullptr;
     int bgX_ = 0;

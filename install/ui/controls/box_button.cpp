@@ -1,5 +1,4 @@
 #include "install/ui/controls/box_button.h"
-#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/ui/base/ui_text.h"
@@ -101,10 +100,6 @@ void kBoxButton::applySize() {
 
 LRESULT kBoxButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        return PaintWindow(m_hWnd, [this](HDC dc) { paint(dc); });
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (disabled_)
@@ -138,30 +133,14 @@ LRESULT kBoxButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_UPDATEUISTATE:
         ::InvalidateRect(m_hWnd, nullptr, FALSE); // the focus outline comes or goes
         break;
-    case WM_PRINTCLIENT:
-        paint(reinterpret_cast<HDC>(wParam));
-        return 0;
     default:
         break;
     }
     return Default(msg, wParam, lParam);
 }
 
-BOOL kBoxButton::OnDrawItem(DRAWITEMSTRUCT* dis) {
-    paint(dis->hDC);
-    return TRUE;
-}
-
-void kBoxButton::paint(HDC target) {
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    int w = client.right, h = client.bottom;
-    if (w <= 0 || h <= 0)
-        return;
-    BackBuffer buffer(target, w, h);
-    if (!buffer)
-        return;
-    HDC dc = buffer.dc();
+void kBoxButton::DoPaint(HDC dc, const RECT& rect) {
+    const int w = rect.right, h = rect.bottom;
     ::SetBkMode(dc, TRANSPARENT);
     if (background_)
         Draw(dc, background_, 0, 0, w, h, bgX_, bgY_, w, h);
@@ -178,5 +157,4 @@ void kBoxButton::paint(HDC target) {
                     std::min(h, textY_ + textHeight_ + 2)};
         DrawFocusCue(dc, cue, textColor_);
     }
-    buffer.present();
 }

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
-class kBoxButton : public CControlBase {
+class kBoxButton : public CButtonBase {
 public:
+    kBoxButton() { PaintsItself(); }
+
     // A few pixels beyond the measured text, so that glyph overhangs are not clipped at the edge.
     static constexpr int kTextSlack = 6;
 
@@ -38,13 +40,12 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    BOOL OnDrawItem(DRAWITEMSTRUCT* dis) override;
+    void DoPaint(HDC dc, const RECT& rect) override;
     // The click has been accepted (released over the control): change the state before the owner's
     // notification goes out.
     virtual void OnAcceptedClick() = 0;
     void drawText(HDC dc);
     void applySize();
-    void paint(HDC dc);
 
     CkImage size_, on_, off_, onDisabled_, offDisabled_;
     RECT box_ = {};

@@ -1,5 +1,4 @@
 #include "install/ui/controls/drop_list_box.h"
-#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/res/resource.h"
@@ -8,6 +7,7 @@
 #include <algorithm>
 
 CDropListBox::CDropListBox() {
+    PaintsItself();
     selectedRow_.Load(IDB_LIST_SELECTED);
     row_.Load(IDB_LIST_ROW);
 }
@@ -54,27 +54,8 @@ int CDropListBox::RowAt(POINT pt) const {
     return row < Count() ? row : -1;
 }
 
-LRESULT CDropListBox::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        return PaintWindow(m_hWnd, [this](HDC dc) { paint(dc); });
-    default:
-        return Default(msg, wParam, lParam);
-    }
-}
-
-void CDropListBox::paint(HDC target) {
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    int w = client.right, h = client.bottom;
-    if (w <= 0 || h <= 0)
-        return;
-    BackBuffer buffer(target, w, h);
-    if (!buffer)
-        return;
-    HDC dc = buffer.dc();
+void CDropListBox::DoPaint(HDC dc, const RECT& rect) {
+    const int w = rect.right, h = rect.bottom;
     guard::Selected selFont(dc, font_);
     ::SetBkMode(dc, TRANSPARENT);
     for (int i = top_, y = 0; i < Count() && y < h; ++i, y += rowHeight_) {
@@ -87,5 +68,4 @@ void CDropListBox::paint(HDC target) {
         const std::wstring& text = (*items_)[static_cast<size_t>(i)];
         ::DrawTextW(dc, text.c_str(), -1, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    buffer.present();
 }

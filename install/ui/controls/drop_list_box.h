@@ -24,11 +24,9 @@ public:
     int RowAt(POINT pt) const; // -1 outside the rows
 
 protected:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void DoPaint(HDC dc, const RECT& rect) override;
 
 private:
-    void paint(HDC dc);
-
     const std::vector<std::wstring>* items_ = nullptr;
     CkImage selectedRow_, row_;
     int rowHeight_ = 23;

@@ -1,5 +1,4 @@
 #include "install/ui/controls/drop_wnd.h"
-#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/res/resource.h"
@@ -8,6 +7,7 @@
 #include <windowsx.h>
 
 CDropWnd::CDropWnd() {
+    PaintsItself();
     background_.Load(IDB_DROP_BACKGROUND);
 }
 
@@ -16,8 +16,6 @@ CDropWnd::~CDropWnd() {
     if (m_hWnd && ::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     DestroyWindow();
-    if (region_)
-        ::DeleteObject(region_);
 }
 
 BOOL CDropWnd::Open(HWND combo, const RECT& rect, const std::vector<std::wstring>* items, int current,
@@ -29,7 +27,7 @@ BOOL CDropWnd::Open(HWND combo, const RECT& rect, const std::vector<std::wstring
         return FALSE;
     int w = rect.right - rect.left, h = rect.bottom - rect.top;
     int leftCount = 0, topCount = 0;
-    RegionFromImageStretched(&background_, w, h, &region_, &leftCount, &topCount);
+    RegionFromImageStretched(&background_, w, h, region_.out(), &leftCount, &topCount);
     int barWidth = 0;
     if (withScrollBar) {
         CSkinVerticleScrollbar probe;
@@ -73,12 +71,8 @@ bool CDropWnd::inChild(HWND child, LPARAM lParam) const {
 
 LRESULT CDropWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
-    case WM_PAINT:
-        return PaintWindow(m_hWnd, [this](HDC dc) { paint(dc); });
     case WM_MOUSEMOVE:
         if (hasBar_ && bar_.Dragging()) {
             bar_.MouseMove(toChild(bar_.GetSafeHwnd(), lParam));
@@ -138,13 +132,9 @@ LRESULT CDropWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return Default(msg, wParam, lParam);
 }
 
-void CDropWnd::paint(HDC dc) {
-    if (firstPaint_ && region_) {
-        ::SetWindowRgn(m_hWnd, region_, TRUE); // the window owns the region from here on
-        region_ = nullptr;
-    }
+void CDropWnd::DoPaint(HDC dc, const RECT& rect) {
+    if (firstPaint_ && region_)
+        ::SetWindowRgn(m_hWnd, region_.release(), TRUE); // the window owns the region from here on
     firstPaint_ = false;
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    DrawStretchedLikeRegion(dc, &background_, 0, 0, client.right, client.bottom);
+    DrawStretchedLikeRegion(dc, &background_, 0, 0, rect.right, rect.bottom);
 }

@@ -2,6 +2,7 @@
 // open and routes the mouse to its list and scroll bar; a press outside it closes the list.
 #pragma once
 
+#include "common/scope_guards.h"
 #include "install/ui/base/window.h"
 #include "install/ui/controls/drop_list_box.h"
 #include "install/ui/controls/skin_scrollbar.h"
@@ -23,15 +24,15 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void DoPaint(HDC dc, const RECT& rect) override;
 
 private:
-    void paint(HDC dc);
     POINT toChild(HWND child, LPARAM lParam) const;
     bool inChild(HWND child, LPARAM lParam) const;
 
     HWND combo_ = nullptr;
     CkImage background_;
-    HRGN region_ = nullptr; // kept until the first paint applies it
+    guard::Region region_; // kept until the first paint applies it
     bool firstPaint_ = true;
     CDropListBox list_;
     CSkinVerticleScrollbar bar_;

@@ -8,7 +8,11 @@
 #include <algorithm>
 
 CxSkinButton::CxSkinButton()
-    : textColor_(::GetSysColor(COLOR_BTNTEXT)), hoverTextColor_(StyleColor(L"ButtonTextHighColor")) {}
+    : textColor_(::GetSysColor(COLOR_BTNTEXT)), hoverTextColor_(StyleColor(L"ButtonTextHighColor")) {
+    // The window background lies under every state, so that the images' soft edges blend over the
+    // skin and not over whatever the previous state left.
+    PaintsItself(COLOR_BTNFACE);
+}
 
 BOOL CxSkinButton::Attach(int id, HWND parent) {
     if (!SubclassDlgItem(id, parent))
@@ -65,8 +69,6 @@ bool CxSkinButton::cursorOverButton() const {
 
 LRESULT CxSkinButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: // a quick second click is a click too, not a double-click notification
         if (!::IsWindowEnabled(m_hWnd))
@@ -112,48 +114,17 @@ LRESULT CxSkinButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_UPDATEUISTATE:
         ::InvalidateRect(m_hWnd, nullptr, FALSE); // the focus outline comes or goes
         break;
-    case WM_PRINTCLIENT: {
-        // The picture as it would be painted now, into the caller's device context.
-        DRAWITEMSTRUCT dis = {};
-        dis.CtlType = ODT_BUTTON;
-        dis.CtlID = static_cast<UINT>(::GetDlgCtrlID(m_hWnd));
-        dis.itemAction = ODA_DRAWENTIRE;
-        LRESULT state = ::SendMessageW(m_hWnd, BM_GETSTATE, 0, 0);
-        dis.itemState = (::IsWindowEnabled(m_hWnd) ? 0 : ODS_DISABLED) |
-                        ((state & BST_PUSHED) ? ODS_SELECTED : 0) | (::GetFocus() == m_hWnd ? ODS_FOCUS : 0);
-        dis.hwndItem = m_hWnd;
-        dis.hDC = reinterpret_cast<HDC>(wParam);
-        ::GetClientRect(m_hWnd, &dis.rcItem);
-        OnDrawItem(&dis);
-        return 0;
-    }
     default:
         break;
     }
     return Default(msg, wParam, lParam);
 }
 
-BOOL CxSkinButton::OnDrawItem(DRAWITEMSTRUCT* dis) {
-    if (dis->CtlType != ODT_BUTTON)
-        return FALSE;
+void CxSkinButton::DoPaint(HDC dc, const RECT& rect) {
     keepSize();
-    RECT item = dis->rcItem;
-    int w = item.right - item.left, h = item.bottom - item.top;
-    if (w <= 0 || h <= 0)
-        return TRUE;
+    const RECT& all = rect;
+    const int w = rect.right, h = rect.bottom;
     RECT inParent = WindowRectInParent(m_hWnd);
-
-    // Everything is drawn into a buffer first, so a state change never flickers.
-    guard::MemDc mem(::CreateCompatibleDC(dis->hDC));
-    guard::GdiObject buffer(::CreateCompatibleBitmap(dis->hDC, w, h));
-    if (!mem || !buffer)
-        return TRUE;
-    guard::Selected selBuffer(mem.get(), buffer.get());
-    HDC dc = mem.get();
-    // The window background lies under every state, so that the images' soft edges blend over the
-    // skin and not over whatever the previous state left.
-    RECT all = {0, 0, w, h};
-    ::FillRect(dc, &all, ::GetSysColorBrush(COLOR_BTNFACE));
     if (background_)
         Draw(dc, background_, 0, 0, w, h, inParent.left, inParent.top, w, h);
 
@@ -166,8 +137,8 @@ BOOL CxSkinButton::OnDrawItem(DRAWITEMSTRUCT* dis) {
     guard::GdiObject font(CreateControlFont(dc));
     guard::Selected selFont(dc, font.get());
 
-    bool disabled = (dis->itemState & ODS_DISABLED) != 0;
-    bool pressed = (dis->itemState & ODS_SELECTED) != 0;
+    const bool disabled = !::IsWindowEnabled(m_hWnd);
+    const bool pressed = (::SendMessageW(m_hWnd, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
     bool drawCaption = true;
     if (disabled) {
         if (ids_[2] && !disabled_.IsNull())
@@ -201,10 +172,8 @@ BOOL CxSkinButton::OnDrawItem(DRAWITEMSTRUCT* dis) {
         int left = (textRect.left + textRect.right - size.cx) / 2, top = (h - size.cy) / 2;
         NoteDrawnText(caption, RECT{left, top, left + size.cx, top + size.cy}, textRect);
     }
-    if ((dis->itemState & ODS_FOCUS) && !disabled && KeyboardCuesShown(m_hWnd)) {
+    if (::GetFocus() == m_hWnd && !disabled && KeyboardCuesShown(m_hWnd)) {
         int inset = std::min(3, std::min(w, h) / 6);
         DrawFocusCue(dc, RECT{inset, inset, w - inset, h - inset}, ::GetTextColor(dc));
     }
-    ::BitBlt(dis->hDC, item.left, item.top, w, h, dc, 0, 0, SRCCOPY);
-    return TRUE;
 }

@@ -5,7 +5,7 @@
 #include "install/ui/base/window.h"
 #include "install/ui/skin/k_image.h"
 
-class CxSkinButton : public CControlBase {
+class CxSkinButton : public CButtonBase {
 public:
     CxSkinButton();
 
@@ -28,7 +28,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    BOOL OnDrawItem(DRAWITEMSTRUCT* dis) override;
+    // The state drawn is the button's own: pressed, disabled, hovered, focused.
+    void DoPaint(HDC dc, const RECT& rect) override;
 
 private:
     void keepSize();

@@ -1,5 +1,4 @@
 #include "install/ui/controls/skin_progress.h"
-#include "install/ui/base/back_buffer.h"
 
 #include <algorithm>
 
@@ -118,23 +117,8 @@ bool xSkinProgress::updatePixels() {
     return true;
 }
 
-LRESULT xSkinProgress::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        return PaintWindow(m_hWnd, [this](HDC dc) { paint(dc); });
-    default:
-        return Default(msg, wParam, lParam);
-    }
-}
-
-void xSkinProgress::paint(HDC target) {
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    int W = client.right, H = client.bottom;
-    if (W <= 0 || H <= 0)
-        return;
+void xSkinProgress::DoPaint(HDC dc, const RECT& rect) {
+    const int W = rect.right, H = rect.bottom;
     int fillStart, fillEnd, fillHeight;
     {
         guard::Lock hold(lock_);
@@ -142,10 +126,6 @@ void xSkinProgress::paint(HDC target) {
         fillEnd = fillEnd_;
         fillHeight = storedHeight_ > 0 ? storedHeight_ : H;
     }
-    BackBuffer buffer(target, W, H);
-    if (!buffer)
-        return;
-    HDC dc = buffer.dc();
     ::SetBkMode(dc, TRANSPARENT);
     RECT self = WindowRectInParent(m_hWnd);
     if (background_)
@@ -166,5 +146,4 @@ void xSkinProgress::paint(HDC target) {
         }
         Draw(dc, &fillRight_, x, 0, fillEnd < x ? 1 : fillEnd - x, fillHeight);
     }
-    buffer.present();
 }

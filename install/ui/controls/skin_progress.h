@@ -10,6 +10,7 @@
 
 class xSkinProgress : public CControlBase {
 public:
+    xSkinProgress() { PaintsItself(); }
     ~xSkinProgress() override;
     // Creates the bar as a child static control in rect (parent coordinates), control id 0xFFFF.
     BOOL Create(HWND parent, const RECT& rect);
@@ -32,12 +33,11 @@ public:
     int FillStart() const;
 
 protected:
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void DoPaint(HDC dc, const RECT& rect) override;
 
 private:
     // Recomputes the fill pixels under the lock; true when they changed.
     bool updatePixels();
-    void paint(HDC dc);
 
     mutable guard::CriticalSection lock_;
     int width_ = 0;

@@ -1,5 +1,4 @@
 #include "install/ui/controls/skin_scrollbar.h"
-#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/res/resource.h"
@@ -14,6 +13,7 @@ const UINT kRepeatInterval = 50;
 } // namespace
 
 CSkinVerticleScrollbar::CSkinVerticleScrollbar() {
+    PaintsItself();
     up_.Load(IDB_SCROLL_UP);
     down_.Load(IDB_SCROLL_DOWN);
     track_.Load(IDB_LIST_ROW);
@@ -82,10 +82,6 @@ void CSkinVerticleScrollbar::MouseUp(POINT) {
 
 LRESULT CSkinVerticleScrollbar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        return PaintWindow(m_hWnd, [this](HDC dc) { paint(dc); });
     case WM_TIMER:
         if (wParam == kRepeatTimer && repeat_) {
             ::SetTimer(m_hWnd, kRepeatTimer, kRepeatInterval, nullptr);
@@ -101,20 +97,11 @@ LRESULT CSkinVerticleScrollbar::WindowProc(UINT msg, WPARAM wParam, LPARAM lPara
     return Default(msg, wParam, lParam);
 }
 
-void CSkinVerticleScrollbar::paint(HDC target) {
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    int w = client.right, h = client.bottom;
-    if (w <= 0 || h <= 0)
-        return;
-    BackBuffer buffer(target, w, h);
-    if (!buffer)
-        return;
-    HDC dc = buffer.dc();
+void CSkinVerticleScrollbar::DoPaint(HDC dc, const RECT& rect) {
+    const int w = rect.right;
     Draw(dc, &track_, 0, trackTop(), w, trackBottom() - trackTop());
     Draw(dc, &up_, 0, 0, w, up_.GetHeight());
     Draw(dc, &down_, 0, trackBottom(), w, down_.GetHeight());
     RECT thumb = thumbRect();
     Draw(dc, &thumb_, 0, thumb.top, w, thumb.bottom - thumb.top);
-    buffer.present();
 }

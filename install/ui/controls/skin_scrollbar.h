@@ -22,9 +22,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void DoPaint(HDC dc, const RECT& rect) override;
 
 private:
-    void paint(HDC dc);
     RECT thumbRect() const;
     int trackTop() const { return up_.IsNull() ? 0 : up_.GetHeight(); }
     int trackBottom() const;

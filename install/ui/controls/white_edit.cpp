@@ -1,13 +1,11 @@
 #include "install/ui/controls/white_edit.h"
 
-WhiteEdit::WhiteEdit() : text_(::GetSysColor(COLOR_WINDOWTEXT)), background_(::GetSysColor(COLOR_WINDOW)) {
-    brush_ = ::CreateSolidBrush(background_);
-}
+WhiteEdit::WhiteEdit()
+    : text_(::GetSysColor(COLOR_WINDOWTEXT)), background_(::GetSysColor(COLOR_WINDOW)),
+      brush_(::CreateSolidBrush(background_)) {}
 
 WhiteEdit::~WhiteEdit() {
     UnsubclassWindow();
-    if (brush_)
-        ::DeleteObject(brush_);
 }
 
 void WhiteEdit::SetTextColor(COLORREF color) {
@@ -18,12 +16,8 @@ void WhiteEdit::SetTextColor(COLORREF color) {
 
 void WhiteEdit::SetBackgroundColor(COLORREF color) {
     background_ = color;
-    HBRUSH fresh = ::CreateSolidBrush(color);
-    if (fresh) {
-        if (brush_)
-            ::DeleteObject(brush_);
-        brush_ = fresh;
-    }
+    if (HBRUSH fresh = ::CreateSolidBrush(color))
+        brush_.reset(fresh);
     if (m_hWnd)
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
@@ -38,5 +32,5 @@ HBRUSH WhiteEdit::OnCtlColor(HDC dc) {
     ::SetTextColor(dc, text_);
     ::SetBkColor(dc, background_);
     ::SetBkMode(dc, OPAQUE);
-    return brush_;
+    return brush_.get();
 }

@@ -2,6 +2,7 @@
 // and the mouse wheel (it still scrolls with its scroll bar); the licence box keeps it blocked.
 #pragma once
 
+#include "common/scope_guards.h"
 #include "install/ui/base/window.h"
 
 class WhiteEdit : public CControlBase {
@@ -22,5 +23,5 @@ private:
     bool blocked_ = true;
     COLORREF text_;
     COLORREF background_;
-    HBRUSH brush_ = nullptr;
+    guard::Brush brush_;
 };

@@ -6,6 +6,7 @@
 #include <objidl.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -19,12 +20,6 @@ bool StartGdiplus() {
     }();
     return started;
 }
-
-struct GlobalMemTraits {
-    using type = HGLOBAL;
-    static HGLOBAL invalid() { return nullptr; }
-    static void close(HGLOBAL h) { ::GlobalFree(h); }
-};
 
 struct GpBitmapOwner {
     Gdiplus::GpBitmap* p = nullptr;
@@ -41,12 +36,8 @@ CkImage::~CkImage() {
 }
 
 void CkImage::Destroy() {
-    if (bitmap_)
-        ::DeleteObject(bitmap_);
-    if (standard_)
-        ::DeleteObject(standard_);
-    bitmap_ = nullptr;
-    standard_ = nullptr;
+    bitmap_.reset();
+    standard_.reset();
     bits_ = nullptr;
     width_ = height_ = pitch_ = bpp_ = 0;
     hasAlpha_ = false;
@@ -61,8 +52,8 @@ int CkImage::Load(UINT id, const wchar_t* type, HMODULE module) {
     if (!module)
         module = ::GetModuleHandleW(nullptr);
     if (::lstrcmpiW(type, L"BITMAP") == 0) {
-        standard_ = static_cast<HBITMAP>(
-            ::LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        standard_.reset(static_cast<HBITMAP>(
+            ::LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
         return standard_ ? 1 : 0;
     }
     HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
@@ -80,7 +71,7 @@ int CkImage::Load(UINT id, const wchar_t* type, HMODULE module) {
 bool CkImage::decodePng(const void* data, DWORD size) {
     if (!StartGdiplus())
         return false;
-    guard::Owner<GlobalMemTraits> block(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
+    guard::GlobalMem block(::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size));
     if (!block)
         return false;
     void* dst = ::GlobalLock(block.get());
@@ -135,13 +126,10 @@ bool CkImage::createDib(int width, int height) {
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bmp = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bmp || !bits) {
-        if (bmp)
-            ::DeleteObject(bmp);
+    guard::Bitmap bmp(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bmp || !bits)
         return false;
-    }
-    bitmap_ = bmp;
+    bitmap_ = std::move(bmp);
     bits_ = static_cast<uint32_t*>(bits);
     width_ = width;
     height_ = height;
@@ -200,7 +188,7 @@ BOOL Draw(HDC dc, const CkImage* image, int x, int y, int width, int height, int
     guard::MemDc mem(::CreateCompatibleDC(dc));
     if (!mem)
         return FALSE;
-    guard::Selected sel(mem.get(), image->bitmap_);
+    guard::Selected sel(mem.get(), image->bitmap_.get());
     if (image->transparentColor_ == CLR_INVALID && image->transparentIndex_ < 0) {
         if (image->hasAlpha_) {
             BLENDFUNCTION bf = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

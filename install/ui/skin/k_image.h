@@ -2,6 +2,8 @@
 // resource (a whole PNG file) of the program, and drawn with per-pixel alpha blending.
 #pragma once
 
+#include "common/scope_guards.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -22,13 +24,13 @@ public:
     // does. For images made by the program itself and for tests.
     bool CreateFromPixels(int width, int height, const uint32_t* bgra);
 
-    bool IsNull() const { return bitmap_ == nullptr; }
+    bool IsNull() const { return !bitmap_; }
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
     int GetBPP() const { return bpp_; }
     bool HasAlpha() const { return hasAlpha_; }
-    HBITMAP GetBitmap() const { return bitmap_; }
-    HBITMAP GetStandardBitmap() const { return standard_; }
+    HBITMAP GetBitmap() const { return bitmap_.get(); }
+    HBITMAP GetStandardBitmap() const { return standard_.get(); }
     // Premultiplied BGRA of pixel (x, y); 0 outside the image.
     uint32_t PixelAt(int x, int y) const;
     // The pixel as a colour reference, as a device context would report it.
@@ -46,7 +48,7 @@ private:
     bool decodePng(const void* data, DWORD size);
     void premultiply();
 
-    HBITMAP bitmap_ = nullptr;
+    guard::Bitmap bitmap_;
     uint32_t* bits_ = nullptr;
     int width_ = 0;
     int height_ = 0;
@@ -55,7 +57,7 @@ private:
     bool hasAlpha_ = false;
     COLORREF transparentColor_ = CLR_INVALID;
     LONG transparentIndex_ = -1;
-    HBITMAP standard_ = nullptr;
+    guard::Bitmap standard_;
 };
 
 // Draws the source rectangle of the image stretched into the destination rectangle: alpha-blended

@@ -78,8 +78,6 @@ CinstallDlg::CinstallDlg(HWND parent)
 
 CinstallDlg::~CinstallDlg() {
     waitForThreads();
-    if (m_region)
-        ::DeleteObject(m_region);
 }
 
 INT_PTR CinstallDlg::DoModal() {
@@ -123,6 +121,12 @@ BOOL CinstallDlg::OnInitDialog() {
     m_close.Attach(IDC_CLOSE_BUTTON, m_hWnd);
     m_back.Attach(IDC_BACK_BUTTON, m_hWnd);
     m_next.Attach(IDC_NEXT_BUTTON, m_hWnd);
+    m_close.onClick = [this] {
+        if (m_page < PAGE_SETUP)
+            EndDialog(IDCANCEL);
+    };
+    m_back.onClick = [this] { onBack(); };
+    m_next.onClick = [this] { onNext(); };
     m_close.SetImages(IDB_CLOSE_NORMAL, IDB_CLOSE_PRESSED, IDB_CLOSE_HOVER, IDB_CLOSE_DISABLED);
     m_back.SetImages(IDB_BUTTON_NORMAL, IDB_BUTTON_PRESSED, IDB_BUTTON_HOVER, IDB_BUTTON_DISABLED);
     m_next.SetImages(IDB_BUTTON_NORMAL, IDB_BUTTON_PRESSED, IDB_BUTTON_HOVER, IDB_BUTTON_DISABLED);
@@ -130,7 +134,7 @@ BOOL CinstallDlg::OnInitDialog() {
     m_next.SetBackground(&m_background);
     m_close.SetBackground(&m_background);
     // 5. Outline, applied on the first paint.
-    RegionFromImage(&m_background, &m_region);
+    RegionFromImage(&m_background, m_region.out());
     // 6. Window size = background size.
     int W = m_background.IsNull() ? 550 : m_background.GetWidth();
     int H = m_background.IsNull() ? 368 : m_background.GetHeight();
@@ -528,18 +532,6 @@ void CinstallDlg::switchLanguage() {
 
 void CinstallDlg::OnCommand(int id, int code, HWND) {
     switch (id) {
-    case IDC_CLOSE_BUTTON:
-        if (code == BN_CLICKED && m_page < PAGE_SETUP)
-            EndDialog(IDCANCEL);
-        break;
-    case IDC_BACK_BUTTON:
-        if (code == BN_CLICKED)
-            onBack();
-        break;
-    case IDC_NEXT_BUTTON:
-        if (code == BN_CLICKED)
-            onNext();
-        break;
     case IDC_LANGUAGE_COMBO:
         if (code == CBN_SELCHANGE)
             switchLanguage();
@@ -616,8 +608,8 @@ void CinstallDlg::paint(HDC target) {
     }
     if (m_firstPaint) {
         HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-        if (m_region && ::SetWindowRgn(m_hWnd, m_region, TRUE))
-            m_region = nullptr; // the window owns it now
+        if (m_region && ::SetWindowRgn(m_hWnd, m_region.get(), TRUE))
+            m_region.release(); // the window owns it now
         ::SetCursor(old);
         m_firstPaint = 0;
     }

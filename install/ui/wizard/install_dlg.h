@@ -93,13 +93,13 @@ private:
     int m_page = PAGE_WELCOME;
     int m_stepValue = 100;
     COLORREF m_textColor;
-    HRGN m_region = nullptr;
+    guard::Region m_region; // until the first paint hands it to the window
     std::unique_ptr<CStepDlg> m_step;
     std::unique_ptr<welcomeDlg> m_welcome;
     std::unique_ptr<optionDlg> m_options;
     std::unique_ptr<setupDlg> m_setup;
     InstallEngine m_engine;
     HICON m_icon = nullptr;
-    guard::KernelObject m_worker;
+    guard::Thread m_worker;
     bool m_finishing = false;
 };

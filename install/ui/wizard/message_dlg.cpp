@@ -1,5 +1,4 @@
 #include "install/ui/wizard/message_dlg.h"
-#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/res/resource.h"
@@ -8,14 +7,11 @@
 
 #include <algorithm>
 
-CkMessageDlg::CkMessageDlg() : CDialogBase(IDD_MESSAGE_DIALOG) {}
-
-CkMessageDlg::~CkMessageDlg() {
-    if (region_)
-        ::DeleteObject(region_);
-    if (font_)
-        ::DeleteObject(font_);
+CkMessageDlg::CkMessageDlg() : CDialogBase(IDD_MESSAGE_DIALOG) {
+    PaintsItself();
 }
+
+CkMessageDlg::~CkMessageDlg() = default;
 
 INT_PTR CkMessageDlg::ShowMessage(const std::wstring& message, HWND owner) {
     CkMessageDlg box;
@@ -41,7 +37,7 @@ BOOL CkMessageDlg::OnInitDialog() {
     ok_.SetKey(L"OK");
     cancel_.SetKey(L"Cancel");
 
-    RegionFromImage(&background_, &region_);
+    RegionFromImage(&background_, region_.out());
     width_ = background_.GetWidth();
     height_ = background_.GetHeight();
 
@@ -49,8 +45,8 @@ BOOL CkMessageDlg::OnInitDialog() {
     int widest = 0;
     {
         guard::WindowDc dc(m_hWnd);
-        font_ = CreateUiFont(dc.get(), 133, FW_NORMAL);
-        guard::Selected sel(dc.get(), font_);
+        font_.reset(CreateUiFont(dc.get(), 133, FW_NORMAL));
+        guard::Selected sel(dc.get(), font_.get());
         TEXTMETRICW tm = {};
         ::GetTextMetricsW(dc.get(), &tm);
         lineHeight_ = tm.tmHeight;
@@ -59,10 +55,7 @@ BOOL CkMessageDlg::OnInitDialog() {
     }
     if (widest > width_ - 60) {
         width_ = widest + 60;
-        if (region_)
-            ::DeleteObject(region_);
-        region_ = nullptr;
-        RegionFromImageStretchedX(&background_, width_, &region_, &sourceOffset_);
+        RegionFromImageStretchedX(&background_, width_, region_.out(), &sourceOffset_);
     }
     RECT wr;
     ::GetWindowRect(m_hWnd, &wr);
@@ -98,17 +91,6 @@ int CkMessageDlg::DrawnLines() const {
 
 LRESULT CkMessageDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(m_hWnd, &ps);
-        paint(dc);
-        ::EndPaint(m_hWnd, &ps);
-        *handled = true;
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        *handled = true;
-        return 1;
     case WM_LBUTTONDOWN:
         ::PostMessageW(m_hWnd, WM_NCLBUTTONDOWN, HTCAPTION, lParam);
         *handled = true;
@@ -119,29 +101,21 @@ LRESULT CkMessageDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* ha
     }
 }
 
-void CkMessageDlg::paint(HDC target) {
+void CkMessageDlg::DoPaint(HDC dc, const RECT&) {
     if (firstPaint_) {
         HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-        if (region_ && ::SetWindowRgn(m_hWnd, region_, TRUE))
-            region_ = nullptr; // the window owns it now
+        if (region_ && ::SetWindowRgn(m_hWnd, region_.get(), TRUE))
+            region_.release(); // the window owns it now
         ::SetCursor(old);
         firstPaint_ = false;
     }
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    int w = client.right, h = client.bottom;
-    BackBuffer buffer(target, w, h);
-    if (!buffer)
-        return;
-    HDC dc = buffer.dc();
     ::SetBkMode(dc, TRANSPARENT);
     // A widened box repeats the background's middle column, exactly as its outline was built.
     DrawStretchedLikeRegion(dc, &background_, 0, 0, width_, height_);
-    guard::Selected selFont(dc, font_);
+    guard::Selected selFont(dc, font_.get());
     ::SetTextColor(dc, text_);
     int n = DrawnLines();
     int y = n > 0 ? buttonY_ / (n + 1) : 0;
     for (int i = 0; i < n; ++i, y += lineHeight_ + 2)
         DrawTextAt(dc, 30, y, lines_[static_cast<size_t>(i)]);
-    buffer.present();
 }

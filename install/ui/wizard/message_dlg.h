@@ -2,6 +2,7 @@
 // two skinned buttons. It grows wider when the longest line does not fit.
 #pragma once
 
+#include "common/scope_guards.h"
 #include "install/ui/base/window.h"
 #include "install/ui/controls/skin_button.h"
 #include "install/ui/skin/k_image.h"
@@ -28,12 +29,11 @@ public:
 protected:
     BOOL OnInitDialog() override;
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
+    void DoPaint(HDC dc, const RECT& rect) override;
 
 private:
-    void paint(HDC dc);
-
     CkImage background_;
-    HRGN region_ = nullptr;
+    guard::Region region_; // until the first paint hands it to the window
     int sourceOffset_ = 0;
     bool firstPaint_ = true;
     int width_ = 0;
@@ -41,7 +41,7 @@ private:
     int buttonX_ = 0;
     int buttonY_ = 0;
     std::wstring message_;
-    HFONT font_ = nullptr;
+    guard::Font font_;
     int lineHeight_ = 0;
     std::vector<std::wstring> lines_;
     CxSkinButton ok_;

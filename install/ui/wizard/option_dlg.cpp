@@ -17,16 +17,11 @@
 
 optionDlg::optionDlg() : CPageDlg(IDD_OPTION_DIALOG) {}
 
-optionDlg::~optionDlg() {
-    if (m_font)
-        ::DeleteObject(m_font);
-}
+optionDlg::~optionDlg() = default;
 
 void optionDlg::createFont() {
-    if (m_font)
-        ::DeleteObject(m_font);
     guard::WindowDc dc(m_hWnd);
-    m_font = CreateUiFont(dc.get(), 93, FW_NORMAL);
+    m_font.reset(CreateUiFont(dc.get(), 93, FW_NORMAL));
 }
 
 bool optionDlg::GetDestinationPath(std::wstring& path) const {
@@ -73,6 +68,7 @@ BOOL optionDlg::OnInitDialog() {
     if (m_background.IsNull())
         m_background.Load(IDB_BACKGROUND);
     m_browse.Attach(IDC_BROWSE_BUTTON, m_hWnd);
+    m_browse.onClick = [this] { browse(); };
     m_browse.SetImages(IDB_FOLDER, IDB_FOLDER, IDB_FOLDER, IDB_FOLDER);
     m_browse.SetKey(L"");
     m_path.Attach(IDC_PATH_EDIT, m_hWnd);
@@ -92,7 +88,7 @@ BOOL optionDlg::OnInitDialog() {
         ::SendMessageW(m_path.GetSafeHwnd(), EM_SETLIMITTEXT, kMaxDestinationChars, 0);
         std::wstring path = paths::Join(ConfigValue(L"DefaultInstallDir"), ConfigValue(L"AppSubPath"));
         ::SetWindowTextW(m_path.GetSafeHwnd(), path.c_str());
-        ::SendMessageW(m_path.GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
+        ::SendMessageW(m_path.GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), TRUE);
         m_path.SetTextColor(m_text);
         m_path.SetInputBlocked(false);
 
@@ -140,7 +136,7 @@ BOOL optionDlg::OnInitDialog() {
 LRESULT optionDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
     if (msg == WM_REFRESH_TEXTS) {
         createFont();
-        ::SendMessageW(m_path.GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
+        ::SendMessageW(m_path.GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), TRUE);
         m_check1.SetKey(L"InstallOption_CreateDeskShortCut");
         m_check2.SetKey(L"InstallOption_CreateStartMenuShortcut");
         m_box2Y = m_box1Y + m_check1.Height() + 10;
@@ -155,9 +151,7 @@ LRESULT optionDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handl
 }
 
 void optionDlg::OnCommand(int id, int code, HWND) {
-    if (id == IDC_BROWSE_BUTTON && code == BN_CLICKED) {
-        browse();
-    } else if (id == IDC_PATH_EDIT && code == EN_CHANGE) {
+    if (id == IDC_PATH_EDIT && code == EN_CHANGE) {
         ::SendMessageW(::GetParent(m_hWnd), WM_PATH_CHANGED, 0, 0);
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
     }
@@ -181,14 +175,13 @@ void optionDlg::browse() {
     const std::wstring title = LangTextOr(L"Browse_Folder_Title", L"\x6D4F\x89C8\x6587\x4EF6\x5939");
     bi.lpszTitle = title.c_str();
     bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_VALIDATE; // 0x0031
-    PIDLIST_ABSOLUTE pidl = ::SHBrowseForFolderW(&bi);
-    if (!pidl)
-        return;
     wchar_t folder[MAX_PATH] = {};
-    BOOL havePath = ::SHGetPathFromIDListW(pidl, folder);
-    ::CoTaskMemFree(pidl);
-    if (!havePath)
-        return;
+    {
+        PIDLIST_ABSOLUTE pidl = ::SHBrowseForFolderW(&bi);
+        guard::CoTaskMem owned(pidl);
+        if (!pidl || !::SHGetPathFromIDListW(pidl, folder))
+            return;
+    }
     if (_wchdir(folder) != 0) {
         int err = errno;
         std::wstring text = err == ENOENT   ? std::wstring(L"Unable to locate the directory: ") + folder
@@ -230,7 +223,7 @@ void optionDlg::OnPaint(HDC dc) {
         paintPathField(dc);
     if (InstallFlag == 1 && !m_reason.empty())
         paintReason(dc);
-    guard::Selected sel(dc, m_font);
+    guard::Selected sel(dc, m_font.get());
     ::SetTextColor(dc, m_text);
     int y = m_labelY;
     for (const auto& line : WrapLines(dc, m_labelLines, m_width - m_labelX - 15)) {

@@ -3,6 +3,7 @@
 // settings-backup check boxes.
 #pragma once
 
+#include "common/scope_guards.h"
 #include "install/ui/controls/check_button.h"
 #include "install/ui/controls/skin_button.h"
 #include "install/ui/controls/white_edit.h"
@@ -56,6 +57,6 @@ private:
     std::vector<std::wstring> m_labelLines;
     int m_labelX = 0, m_labelY = 0;
     std::wstring m_reason;
-    HFONT m_font = nullptr;
+    guard::Font m_font;
     COLORREF m_text = 0;
 };

@@ -1,5 +1,4 @@
 #include "install/ui/wizard/page_dlg.h"
-#include "install/ui/base/back_buffer.h"
 
 #include "common/scope_guards.h"
 #include "install/res/resource.h"
@@ -31,27 +30,8 @@ void CPageDlg::paintBackground(HDC dc) {
     Draw(dc, &m_background, 0, 0, m_width, m_height, m_left, m_top, m_width, m_height);
 }
 
-LRESULT CPageDlg::OnMessage(UINT msg, WPARAM, LPARAM, bool* handled) {
-    if (msg == WM_ERASEBKGND) {
-        *handled = true;
-        return 1;
-    }
-    if (msg != WM_PAINT)
-        return 0;
-    *handled = true;
-    PAINTSTRUCT ps;
-    HDC target = ::BeginPaint(m_hWnd, &ps);
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    {
-        BackBuffer buffer(target, client.right, client.bottom);
-        if (buffer) {
-            ::SetBkMode(buffer.dc(), TRANSPARENT);
-            paintBackground(buffer.dc());
-            OnPaint(buffer.dc());
-            buffer.present();
-        }
-    }
-    ::EndPaint(m_hWnd, &ps);
-    return 0;
+void CPageDlg::DoPaint(HDC dc, const RECT&) {
+    ::SetBkMode(dc, TRANSPARENT);
+    paintBackground(dc);
+    OnPaint(dc);
 }

@@ -7,7 +7,7 @@
 
 class CPageDlg : public CDialogBase {
 public:
-    explicit CPageDlg(UINT templateId) : CDialogBase(templateId) {}
+    explicit CPageDlg(UINT templateId) : CDialogBase(templateId) { PaintsItself(); }
 
     // The page's rectangle in the wizard window; set before Create.
     void SetPageRect(int left, int top, int right, int bottom);
@@ -21,7 +21,7 @@ public:
     int PageTop() const { return m_top; }
 
 protected:
-    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
+    void DoPaint(HDC dc, const RECT& rect) override;
     // Paints the page into dc (a buffer of the page's size); the background is already drawn.
     virtual void OnPaint(HDC dc) = 0;
     void paintBackground(HDC dc);

@@ -8,18 +8,13 @@
 
 setupDlg::setupDlg() : CPageDlg(IDD_SETUP_DIALOG) {}
 
-setupDlg::~setupDlg() {
-    if (m_font)
-        ::DeleteObject(m_font);
-}
+setupDlg::~setupDlg() = default;
 
 void setupDlg::loadTexts() {
     m_first = SplitLines(LangText(L"Software_Install_Description"));
     m_second = SplitLines(LangText(L"Software_Install_Description1"));
-    if (m_font)
-        ::DeleteObject(m_font);
     guard::WindowDc dc(m_hWnd);
-    m_font = CreateUiFont(dc.get(), 93, FW_NORMAL);
+    m_font.reset(CreateUiFont(dc.get(), 93, FW_NORMAL));
 }
 
 BOOL setupDlg::OnInitDialog() {
@@ -85,7 +80,7 @@ LRESULT setupDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handle
 
 void setupDlg::OnPaint(HDC dc) {
     Draw(dc, &m_picture, 20, m_pictureY, m_picture.GetWidth(), m_picture.GetHeight());
-    guard::Selected sel(dc, m_font);
+    guard::Selected sel(dc, m_font.get());
     ::SetTextColor(dc, m_text);
     int y = m_descY;
     int room = m_width - m_descX - 15; // texts too long for the page wrap instead of being cut

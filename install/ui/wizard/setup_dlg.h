@@ -38,6 +38,6 @@ private:
     int m_statusX = 25;
     int m_statusY = 0;
     COLORREF m_text = 0;
-    HFONT m_font = nullptr;
+    guard::Font m_font;
     xSkinProgress m_bar;
 };

@@ -24,16 +24,11 @@ std::wstring WidenLineBreaks(const std::wstring& text) {
 
 welcomeDlg::welcomeDlg() : CPageDlg(IDD_WELCOME_DIALOG) {}
 
-welcomeDlg::~welcomeDlg() {
-    if (m_font)
-        ::DeleteObject(m_font);
-}
+welcomeDlg::~welcomeDlg() = default;
 
 void welcomeDlg::createFont() {
-    if (m_font)
-        ::DeleteObject(m_font);
     guard::WindowDc dc(m_hWnd);
-    m_font = CreateUiFont(dc.get(), 93, FW_NORMAL);
+    m_font.reset(CreateUiFont(dc.get(), 93, FW_NORMAL));
 }
 
 void welcomeDlg::setLicenceText() {
@@ -64,6 +59,14 @@ BOOL welcomeDlg::OnInitDialog() {
     m_uninstall.Attach(IDC_UNINSTALL_RADIO, m_hWnd);
     m_cover.Attach(IDC_COVER_RADIO, m_hWnd);
     m_accept.Attach(IDC_LICENSE_CHECK, m_hWnd);
+    m_accept.onClick = [this] {
+        ::SendMessageW(::GetParent(m_hWnd), WM_ENABLE_NEXT, m_accept.GetCheck() == 1 ? 1 : 0, 0);
+    };
+    m_uninstall.onClick = [] {
+        if (InstallFlag == 2)
+            InstallFlag = 3;
+    };
+    m_cover.onClick = [] { InstallFlag = 2; };
 
     if (InstallFlag == 1) {
         ::ShowWindow(m_uninstall.GetSafeHwnd(), SW_HIDE);
@@ -74,7 +77,7 @@ BOOL welcomeDlg::OnInitDialog() {
                       m_licenceRect.right - m_licenceRect.left, m_licenceRect.bottom - m_licenceRect.top);
             m_licence.SetTextColor(m_text);
             m_licence.SetBackgroundColor(m_textBg);
-            ::SendMessageW(m_licence.GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
+            ::SendMessageW(m_licence.GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), TRUE);
             setLicenceText();
             m_accept.SetSkin();
             m_accept.SetKey(L"Licences_Tip");
@@ -141,7 +144,7 @@ BOOL welcomeDlg::OnInitDialog() {
 LRESULT welcomeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
     if (msg == WM_REFRESH_TEXTS) {
         createFont();
-        ::SendMessageW(m_licence.GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(m_font), TRUE);
+        ::SendMessageW(m_licence.GetSafeHwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(m_font.get()), TRUE);
         if (m_noLicence) {
             m_first = SplitLines(LangText(L"Software_Install_Description"));
             m_second = SplitLines(LangText(L"Software_Install_Description1"));
@@ -157,30 +160,11 @@ LRESULT welcomeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* hand
     return CPageDlg::OnMessage(msg, wParam, lParam, handled);
 }
 
-void welcomeDlg::OnCommand(int id, int code, HWND) {
-    if (code != BN_CLICKED)
-        return;
-    switch (id) {
-    case IDC_LICENSE_CHECK:
-        ::SendMessageW(::GetParent(m_hWnd), WM_ENABLE_NEXT, m_accept.GetCheck() == 1 ? 1 : 0, 0);
-        break;
-    case IDC_UNINSTALL_RADIO:
-        if (InstallFlag == 2)
-            InstallFlag = 3;
-        break;
-    case IDC_COVER_RADIO:
-        InstallFlag = 2;
-        break;
-    default:
-        break;
-    }
-}
-
 void welcomeDlg::OnPaint(HDC dc) {
     if (InstallFlag == 1 && !m_noLicence)
         return;
     Draw(dc, &m_picture, m_pictureX, m_pictureY, m_picture.GetWidth(), m_picture.GetHeight());
-    guard::Selected sel(dc, m_font);
+    guard::Selected sel(dc, m_font.get());
     ::SetTextColor(dc, m_text);
     int y = m_firstY;
     int room = m_width - m_firstX - 15; // texts too long for the page wrap instead of being cut

@@ -3,6 +3,7 @@
 // installed and the choice between uninstalling it and installing over it.
 #pragma once
 
+#include "common/scope_guards.h"
 #include "install/ui/controls/check_button.h"
 #include "install/ui/controls/radio_button.h"
 #include "install/ui/controls/white_edit.h"
@@ -27,7 +28,6 @@ public:
 protected:
     BOOL OnInitDialog() override;
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
-    void OnCommand(int id, int code, HWND control) override;
     void OnPaint(HDC dc) override;
 
 private:
@@ -43,7 +43,7 @@ private:
     int m_pictureX = 20, m_pictureY = 0;
     std::vector<std::wstring> m_first, m_second;
     int m_firstX = 0, m_firstY = 0;
-    HFONT m_font = nullptr;
+    guard::Font m_font;
     kRadioButton m_uninstall;
     kRadioButton m_cover;
     kRadioButton* m_group[2] = {&m_uninstall, &m_cover};
