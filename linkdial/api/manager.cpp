@@ -5,6 +5,7 @@
 
 #include "linkdial/api/result.h"
 #include "linkdial/api/text.h"
+#include "linkdial/connection/data_connect.h"
 #include "linkdial/core/core.h"
 #include "linkdial/log/log.h"
 
@@ -15,7 +16,8 @@ std::atomic<VKOCBIManager*> g_manager{nullptr};
 // a suspend being handled) before it leaves the destruction to a thread of its own.
 constexpr DWORD kUsesGoneWaitMs = 10000;
 
-// Lives as long as the process: a use may begin or end while a manager is being torn down.
+// Lives as long as the process: a use may begin or end while a manager is being torn down. It makes
+// looking up the current manager and entering its gate one step, so no use gets in after a retire.
 VKOCCriticalSection& UseLock() {
     static VKOCCriticalSection lock;
     return lock;
@@ -24,8 +26,24 @@ VKOCCriticalSection& UseLock() {
 thread_local int t_uses = 0;
 // Managers handed to a disposing thread and not yet destroyed; under the use lock.
 int g_disposals = 0;
+// Manual reset, set while g_disposals is 0 (changed under the use lock); lives as long as the process.
+HANDLE NoDisposalsEvent() {
+    static guard::Event event(::CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    return event.get();
+}
 // How long VKOBI_Init waits for such a manager.
 constexpr DWORD kDisposalWaitMs = 15000;
+
+void CountDisposal(int change) {
+    VKOCLockGuard hold(UseLock());
+    g_disposals += change;
+    if (HANDLE none = NoDisposalsEvent()) {
+        if (g_disposals == 0)
+            ::SetEvent(none);
+        else
+            ::ResetEvent(none);
+    }
+}
 
 struct DisposeJob {
     VKOCBIManager* manager;
@@ -51,97 +69,66 @@ VKOCBIManager* VKOCBIManager::Retire() {
     if (!manager)
         return nullptr;
     SetCurrent(nullptr);
-    manager->retired_ = true;
-    if (manager->users_ == 0 && manager->usersGone_)
-        ::SetEvent(manager->usersGone_);
+    manager->uses_.Retire();
     return manager;
 }
 
 void VKOCBIManager::Dispose(VKOCBIManager* manager) {
     const char* label = "VKOCBIManager::Dispose";
-    if (t_uses == 0 && manager->WaitUsesGone(kUsesGoneWaitMs)) {
+    if (t_uses == 0 && manager->uses_.WaitUntilUnused(kUsesGoneWaitMs)) {
         delete manager;
         return;
     }
     VKO_LOG(label, "Destroy Deferred");
     // The disposing thread keeps the library loaded: the application may unload it as soon as
     // VKOBI_Uninit has returned.
-    HMODULE pinned = nullptr;
+    HMODULE self = nullptr;
     ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                         reinterpret_cast<LPCWSTR>(&VKOCBIManager::DisposeThread), &pinned);
-    auto* job = new (std::nothrow) DisposeJob{manager, pinned};
-    {
-        VKOCLockGuard hold(UseLock());
-        ++g_disposals;
-    }
-    HANDLE thread =
-        job ? ::CreateThread(nullptr, 0, &VKOCBIManager::DisposeThread, job, 0, nullptr) : nullptr;
+                         reinterpret_cast<LPCWSTR>(&VKOCBIManager::DisposeThread), &self);
+    guard::Module pinned(self);
+    auto* job = new (std::nothrow) DisposeJob{manager, pinned.get()};
+    CountDisposal(+1);
+    guard::Thread thread(job ? ::CreateThread(nullptr, 0, &VKOCBIManager::DisposeThread, job, 0, nullptr)
+                             : nullptr);
     if (thread) {
-        ::CloseHandle(thread);
+        pinned.release(); // the thread lets go of it as it ends
         return;
     }
     // Never freed under a use: without a thread to wait for the last one, the manager is left as it is
     // (its record store stays open, so it cannot close the one of a later manager either).
     VKO_LOG(label, "Destroy Thread Failed");
-    {
-        VKOCLockGuard hold(UseLock());
-        --g_disposals;
-    }
+    CountDisposal(-1);
     delete job;
-    if (pinned)
-        ::FreeLibrary(pinned);
 }
 
 DWORD WINAPI VKOCBIManager::DisposeThread(LPVOID param) {
     DisposeJob job = *static_cast<DisposeJob*>(param);
     delete static_cast<DisposeJob*>(param);
-    job.manager->WaitUsesGone(INFINITE);
+    job.manager->uses_.WaitUntilUnused(INFINITE);
     delete job.manager;
-    {
-        VKOCLockGuard hold(UseLock());
-        --g_disposals;
-    }
+    CountDisposal(-1);
     if (job.pinned)
         ::FreeLibraryAndExitThread(job.pinned, 0);
     return 0;
 }
 
-bool VKOCBIManager::WaitUsesGone(DWORD ms) {
-    if (usersGone_)
-        return ::WaitForSingleObject(usersGone_, ms) == WAIT_OBJECT_0;
-    const DWORD begin = ::GetTickCount(); // without its event: looked at every 20 ms
-    for (;;) {
-        {
-            VKOCLockGuard hold(UseLock());
-            if (users_ == 0)
-                return true;
-        }
-        if (ms != INFINITE && ::GetTickCount() - begin >= ms)
-            return false;
-        ::Sleep(20);
-    }
-}
-
 bool VKOCBIManager::WaitForDisposals() {
-    const DWORD begin = ::GetTickCount();
-    for (;;) {
-        {
-            VKOCLockGuard hold(UseLock());
-            if (g_disposals == 0)
-                return true;
-        }
-        if (t_uses > 0 || ::GetTickCount() - begin >= kDisposalWaitMs)
-            return false;
-        ::Sleep(20);
+    {
+        VKOCLockGuard hold(UseLock());
+        if (g_disposals == 0)
+            return true;
     }
+    HANDLE none = NoDisposalsEvent();
+    if (t_uses > 0 || !none)
+        return false;
+    return ::WaitForSingleObject(none, kDisposalWaitMs) == WAIT_OBJECT_0;
 }
 
 VKOCBIManagerUse::VKOCBIManagerUse() {
     VKOCLockGuard hold(UseLock());
     VKOCBIManager* manager = VKOCBIManager::Current();
-    if (!manager || manager->retired_)
+    if (!manager || !manager->uses_.Enter())
         return;
-    ++manager->users_;
     ++t_uses;
     manager_ = manager;
 }
@@ -149,17 +136,14 @@ VKOCBIManagerUse::VKOCBIManagerUse() {
 VKOCBIManagerUse::~VKOCBIManagerUse() {
     if (!manager_)
         return;
-    VKOCLockGuard hold(UseLock());
     --t_uses;
-    if (--manager_->users_ == 0 && manager_->retired_ && manager_->usersGone_)
-        ::SetEvent(manager_->usersGone_);
+    manager_->uses_.Leave();
 }
 
-VKOCBIManager::VKOCBIManager() : powerMonitor_(new VKOCPMMonitorRecord) {
+VKOCBIManager::VKOCBIManager()
+    : disconnectFinished_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      powerMonitor_(new VKOCPMMonitorRecord) {
     VKO_ENTER("VKOCBIManager::VKOCBIManager");
-    disconnectFinished_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    usersGone_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    VKOCPMMonitor_InitRecord(*powerMonitor_);
     powerMonitor_->callback = &PMMonitor_Callback;
     VKOCPMMonitor_Start(*powerMonitor_);
     Start();
@@ -173,25 +157,13 @@ VKOCBIManager::~VKOCBIManager() {
     const bool monitorStopped = VKOCPMMonitor_Stop(*powerMonitor_);
     // The connection object goes before the record store: its timer and completions may still save a
     // record until its thread has stopped.
-    if (dataConnection_) {
-        VKOCBIDataConnect_Destroy(dataConnection_);
-        dataConnection_ = nullptr;
-    }
+    dataConnection_.reset();
     recordStore_.Unload();
     VKO_LOG("VKOCBIManager::~VKOCBIManager", "Recbase Lib Destroy Finished");
-    if (disconnectFinished_)
-        ::CloseHandle(disconnectFinished_);
-    disconnectFinished_ = nullptr;
-    if (usersGone_)
-        ::CloseHandle(usersGone_);
-    usersGone_ = nullptr;
+    disconnectFinished_.reset();
     VKO_LEAVE("VKOCBIManager::~VKOCBIManager");
-    if (monitorStopped) {
-        if (powerMonitor_->doneEvent)
-            ::CloseHandle(powerMonitor_->doneEvent);
-        delete powerMonitor_;
-    }
-    powerMonitor_ = nullptr;
+    if (!monitorStopped)
+        (void)powerMonitor_.release(); // left to the window thread that still runs
 }
 
 void VKOCBIManager::Run() {
@@ -219,7 +191,7 @@ int VKOCBIManager::Instance(const std::string& path, VKOBI_Callback callback) {
             VKO_LOG(label, "Open DB Failed");
     }
 
-    dataConnection_ = VKOCBIDataConnect_Create();
+    dataConnection_.reset(new (std::nothrow) VKOCBIDataConnectBase(*this));
     return InitCoreSDK(appPath_);
 }
 
@@ -255,11 +227,4 @@ bool VKOCBIManager::DoAppCallback(VKOBI_DataStateInfo* info) {
     callback(VKOBI_CB_DATASTATE, info);
     VKO_LEAVE(label);
     return true;
-}
-
-void VKOCPMMonitor_InitRecord(VKOCPMMonitorRecord& record) {
-    record.window = nullptr;
-    record.callback = nullptr;
-    record.thread = nullptr;
-    record.doneEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }

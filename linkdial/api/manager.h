@@ -2,24 +2,28 @@
 // It owns the record store, the connection object, the state record, the power-monitor record and an
 // idle thread of its own, and delivers state changes to the application's callback.
 //
-// Core completions, state-check ticks, power events and export calls arrive on threads of their own at
-// any time; each holds a VKOCBIManagerUse while it works in the manager or its connection object, and
-// VKOBI_Uninit destroys a manager only after its last use has left.
+// Export calls, core completions and power events arrive on threads of their own at any time. Each
+// takes a VKOCBIManagerUse at its door (the exports, VKODC_AsynRequest_Callback, PMMonitor_Callback; the
+// connection object's state-check tick on its own thread) and hands the manager in; nothing behind a
+// door looks the manager up again. VKOBI_Uninit destroys a manager only after its last use has left.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
-#include "linkdial/api/data_connection.h"
+#include "common/scope_guards.h"
 #include "linkdial/api/linkdial.h"
 #include "linkdial/api/lock.h"
 #include "linkdial/api/power_monitor.h"
 #include "linkdial/api/record_store.h"
 #include "linkdial/api/state_info.h"
 #include "linkdial/api/thread.h"
+#include "linkdial/api/use_gate.h"
 
 class VKOCBIBase {};
+class VKOCBIDataConnectBase; // linkdial/connection/
 
 class VKOCBIManager : public VKOCThread, public VKOCBIBase {
 public:
@@ -44,10 +48,13 @@ public:
     // Modem enumeration (linkdial/modem/).
     int VKOBI_DeviceGetModems(int32_t* count, char (*names)[VKOBI_MODEM_NAME_SIZE]);
 
-    VKOCBIDataConnectBase* DataConnection() const { return dataConnection_; }
+    VKOCBIDataConnectBase* DataConnection() const { return dataConnection_.get(); }
     VKOCRecordStore& RecordStore() { return recordStore_; }
     // Manual reset; the connection logic sets it when a connection has ended.
-    HANDLE DisconnectFinishedEvent() const { return disconnectFinished_; }
+    HANDLE DisconnectFinishedEvent() const { return disconnectFinished_.get(); }
+    // False once VKOBI_Uninit has begun to take the manager down: uses still in progress finish, but
+    // the application hears of nothing more.
+    bool InService() const { return !uses_.Retired(); }
     VKOCBIStateInfo& StateInfo() { return stateInfo_; }
     VKOCCriticalSection& PowerLock() { return powerLock_; }
     VKOCPMMonitorRecord& PowerMonitor() { return *powerMonitor_; }
@@ -68,26 +75,21 @@ private:
     // callback, which must not wait for itself).
     static void Dispose(VKOCBIManager* manager);
     static DWORD WINAPI DisposeThread(LPVOID param);
-    // Waits until a retired manager has no use left; false when the time ran out first.
-    bool WaitUsesGone(DWORD ms);
     // Waits (bounded) until no earlier manager is still being destroyed on a thread of its own: the two
     // would share the record store, which the old one closes as it goes. False when one still is, or
     // when the caller holds a use (that manager's destruction may be waiting for this very caller).
     static bool WaitForDisposals();
 
-    int users_ = 0;              // uses in progress; under the use lock
-    bool retired_ = false;       // under the use lock
-    HANDLE usersGone_ = nullptr; // manual reset; set once retired with no use left
-
+    VKOCUseGate uses_;
     VKOCRecordStore recordStore_;
-    VKOCBIDataConnectBase* dataConnection_ = nullptr;
+    std::unique_ptr<VKOCBIDataConnectBase> dataConnection_;
     std::string appPath_;
-    HANDLE disconnectFinished_ = nullptr;
+    guard::Event disconnectFinished_;
     VKOCBIStateInfo stateInfo_;
     VKOBI_Callback callback_ = nullptr;
     VKOCCriticalSection powerLock_;
     // On the heap: a window thread that would not stop keeps it for good (see the destructor).
-    VKOCPMMonitorRecord* powerMonitor_;
+    std::unique_ptr<VKOCPMMonitorRecord> powerMonitor_;
 };
 
 // A use of the current manager: while it lasts, the manager and its connection object stay alive. Empty

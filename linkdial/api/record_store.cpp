@@ -8,15 +8,16 @@ template <typename Fn> Fn Resolve(HMODULE module, const char* name) {
 
 bool VKOCRecordStore::Load(const wchar_t* fileName) {
     Unload();
-    module_ = ::LoadLibraryW(fileName);
+    module_.reset(::LoadLibraryW(fileName));
     if (!module_)
         return false;
-    openDB_ = Resolve<RecbaseOpenDBFn>(module_, "OpenDB");
-    closeDB_ = Resolve<RecbaseCloseDBFn>(module_, "CloseDB");
-    addNewRecord_ = Resolve<RecbaseAddNewRecordFn>(module_, "DB_DataAddNewRecord");
-    deleteRecordByID_ = Resolve<RecbaseDeleteRecordByIDFn>(module_, "DB_DataDeleteRecordByID");
-    deleteAllRecord_ = Resolve<RecbaseDeleteAllRecordFn>(module_, "DB_DataDeleteAllRecord");
-    getAllRecord_ = Resolve<RecbaseGetAllRecordFn>(module_, "DB_DataGetAllRecord");
+    const HMODULE m = module_.get();
+    openDB_ = Resolve<RecbaseOpenDBFn>(m, "OpenDB");
+    closeDB_ = Resolve<RecbaseCloseDBFn>(m, "CloseDB");
+    addNewRecord_ = Resolve<RecbaseAddNewRecordFn>(m, "DB_DataAddNewRecord");
+    deleteRecordByID_ = Resolve<RecbaseDeleteRecordByIDFn>(m, "DB_DataDeleteRecordByID");
+    deleteAllRecord_ = Resolve<RecbaseDeleteAllRecordFn>(m, "DB_DataDeleteAllRecord");
+    getAllRecord_ = Resolve<RecbaseGetAllRecordFn>(m, "DB_DataGetAllRecord");
     return true;
 }
 
@@ -25,10 +26,7 @@ void VKOCRecordStore::Unload() {
         VKOCLockGuard hold(lock_);
         closeDB_();
     }
-    if (module_) {
-        ::FreeLibrary(module_);
-        module_ = nullptr;
-    }
+    module_.reset();
     openDB_ = nullptr;
     closeDB_ = nullptr;
     addNewRecord_ = nullptr;

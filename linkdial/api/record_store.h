@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "common/scope_guards.h"
 #include "linkdial/api/linkdial.h"
 #include "linkdial/api/lock.h"
 
@@ -29,7 +30,7 @@ public:
     bool Load(const wchar_t* fileName);
     // Calls CloseDB (under the lock) when it was resolved, unloads the library and forgets every function.
     void Unload();
-    bool Loaded() const { return module_ != nullptr; }
+    bool Loaded() const { return static_cast<bool>(module_); }
 
     // Each call is made under the record-store lock; a function that was not resolved counts as a
     // failed call (false).
@@ -42,7 +43,7 @@ public:
     VKOCCriticalSection& Lock() { return lock_; }
 
 private:
-    HMODULE module_ = nullptr;
+    guard::Module module_;
     VKOCCriticalSection lock_;
     RecbaseOpenDBFn openDB_ = nullptr;
     RecbaseCloseDBFn closeDB_ = nullptr;

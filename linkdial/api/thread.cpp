@@ -1,22 +1,22 @@
 #include "linkdial/api/thread.h"
 
+#include "common/scope_guards.h"
+
 struct VKOCThread::ThreadRecord {
-    HANDLE thread = nullptr;
+    guard::Thread thread;
     DWORD id = 0;
-    HANDLE started = nullptr; // manual reset; set by the new thread before Run
+    guard::Event started{::CreateEventW(nullptr, TRUE, FALSE, nullptr)}; // set by the new thread before Run
+
+    // Lets go of an ended (or abandoned) thread.
+    void Forget() {
+        thread.reset();
+        id = 0;
+    }
 };
 
-VKOCThread::VKOCThread() : record_(new ThreadRecord) {
-    record_->started = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-}
+VKOCThread::VKOCThread() : record_(new ThreadRecord) {}
 
-VKOCThread::~VKOCThread() {
-    if (record_->thread)
-        ::CloseHandle(record_->thread);
-    if (record_->started)
-        ::CloseHandle(record_->started);
-    delete record_;
-}
+VKOCThread::~VKOCThread() = default;
 
 DWORD WINAPI VKOCThread::StartRoutine(LPVOID param) {
     auto* self = static_cast<VKOCThread*>(param);
@@ -30,7 +30,7 @@ DWORD WINAPI VKOCThread::StartRoutine(LPVOID param) {
     // PostThreadMessage could fail.
     MSG msg;
     ::PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-    ::SetEvent(self->record_->started);
+    ::SetEvent(self->record_->started.get());
     self->Run();
     if (pinned)
         ::FreeLibraryAndExitThread(pinned, 0);
@@ -43,41 +43,35 @@ void VKOCThread::ReleaseEndedThread() {
     // The previous thread has finished its work and at most logs its last line; it touches nothing of
     // the object once Run has returned. A thread replacing itself cannot wait for itself.
     if (record_->id != ::GetCurrentThreadId())
-        ::WaitForSingleObject(record_->thread, INFINITE);
-    ::CloseHandle(record_->thread);
-    record_->thread = nullptr;
-    record_->id = 0;
+        ::WaitForSingleObject(record_->thread.get(), INFINITE);
+    record_->Forget();
 }
 
 bool VKOCThread::Start() {
     ReleaseEndedThread();
     if (record_->started)
-        ::ResetEvent(record_->started);
+        ::ResetEvent(record_->started.get());
     DWORD id = 0;
-    HANDLE thread = ::CreateThread(nullptr, 0, &VKOCThread::StartRoutine, this, 0, &id);
+    guard::Thread thread(::CreateThread(nullptr, 0, &VKOCThread::StartRoutine, this, 0, &id));
     if (!thread)
         return false;
-    record_->thread = thread;
+    record_->thread = std::move(thread);
     record_->id = id;
     if (record_->started)
-        ::WaitForSingleObject(record_->started, 2000);
+        ::WaitForSingleObject(record_->started.get(), 2000);
     return true;
 }
 
 void VKOCThread::Stop() {
     if (!record_->thread)
         return;
-    if (::WaitForSingleObject(record_->thread, 0) == WAIT_OBJECT_0) { // ended by itself
-        ::CloseHandle(record_->thread);
-        record_->thread = nullptr;
-        record_->id = 0;
+    if (::WaitForSingleObject(record_->thread.get(), 0) == WAIT_OBJECT_0) { // ended by itself
+        record_->Forget();
         return;
     }
     if (record_->id == ::GetCurrentThreadId()) { // a thread stopping itself cannot wait for itself
         PostThreadMsg(WM_THREAD_QUIT);
-        ::CloseHandle(record_->thread);
-        record_->thread = nullptr;
-        record_->id = 0;
+        record_->Forget();
         return;
     }
     // The quit message may not be deliverable yet (a thread that has not reached its message queue) or
@@ -86,13 +80,11 @@ void VKOCThread::Stop() {
     bool posted = false;
     while (!posted) {
         posted = ::PostThreadMessageW(record_->id, WM_THREAD_QUIT, 0, 0) != FALSE;
-        if (!posted && ::WaitForSingleObject(record_->thread, 100) == WAIT_OBJECT_0)
+        if (!posted && ::WaitForSingleObject(record_->thread.get(), 100) == WAIT_OBJECT_0)
             break;
     }
-    ::WaitForSingleObject(record_->thread, INFINITE);
-    ::CloseHandle(record_->thread);
-    record_->thread = nullptr;
-    record_->id = 0;
+    ::WaitForSingleObject(record_->thread.get(), INFINITE);
+    record_->Forget();
 }
 
 bool VKOCThread::PostThreadMsg(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -111,5 +103,5 @@ DWORD VKOCThread::ThreadId() const {
 }
 
 bool VKOCThread::IsRunning() const {
-    return record_->thread && ::WaitForSingleObject(record_->thread, 0) == WAIT_TIMEOUT;
+    return record_->thread && ::WaitForSingleObject(record_->thread.get(), 0) == WAIT_TIMEOUT;
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 enum : UINT { WM_THREAD_QUIT = WM_USER + 1000 }; // 2024
 
 class VKOCThread {
@@ -37,5 +39,5 @@ private:
     static DWORD WINAPI StartRoutine(LPVOID self);
     void ReleaseEndedThread();
 
-    ThreadRecord* record_;
+    std::unique_ptr<ThreadRecord> record_;
 };

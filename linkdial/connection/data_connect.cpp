@@ -5,7 +5,6 @@
 #include <ctime>
 #include <vector>
 
-#include "linkdial/api/data_connection.h"
 #include "linkdial/api/result.h"
 #include "linkdial/api/text.h"
 #include "linkdial/log/log.h"
@@ -38,7 +37,8 @@ int64_t NowSeconds() {
 
 } // namespace
 
-VKOCBIDataConnectBase::VKOCBIDataConnectBase() : timerStop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+VKOCBIDataConnectBase::VKOCBIDataConnectBase(VKOCBIManager& owner)
+    : owner_(owner), timerStop_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     Start();
 }
 
@@ -60,11 +60,15 @@ int32_t VKOCBIDataConnectBase::ConnectState() {
     return connectState_;
 }
 
+bool VKOCBIDataConnectBase::OwnerInService() const {
+    return owner_.InService() && owner_.DataConnection() == this;
+}
+
 void VKOCBIDataConnectBase::SignalDisconnectFinished() {
-    VKOCBIManagerUse manager;
-    if (manager && manager->DataConnection() == this)
-        if (HANDLE e = manager->DisconnectFinishedEvent())
-            ::SetEvent(e);
+    if (!OwnerInService())
+        return;
+    if (HANDLE e = owner_.DisconnectFinishedEvent())
+        ::SetEvent(e);
 }
 
 // ---- state reporting ---------------------------------------------------------------------------------
@@ -79,18 +83,17 @@ void VKOCBIDataConnectBase::UpdateDataState(int32_t state) {
 
 void VKOCBIDataConnectBase::UpdateDataState(const VKOBI_DataStateInfo& info) {
     VKO_ENTER(LABEL("UpdateDataState"));
-    // Only the owner hears of this object's states; one that is being torn down no longer does.
-    VKOCBIManagerUse manager;
-    if (!manager || manager->DataConnection() != this)
+    // An owner being torn down no longer hears of this object's states.
+    if (!OwnerInService())
         return;
     VKOCLockGuard hold(dataLock_);
     connectState_ = info.ConnectState;
     if (connectState_ == VKOBI_DATA_STATE_IDLE)
         timerConnection_ = 0; // the connection has ended, and its state-check timer with it
     VKO_LOGF(LABEL("UpdateDataState"), "ConnectState:%d", connectState_);
-    manager->StateInfo().UpdateStateInfo(static_cast<int>(connectState_));
+    owner_.StateInfo().UpdateStateInfo(static_cast<int>(connectState_));
     VKOBI_DataStateInfo copy = info; // the application sees a copy valid for the call
-    manager->DoAppCallback(&copy);
+    owner_.DoAppCallback(&copy);
 }
 
 void VKOCBIDataConnectBase::Report(int32_t state, int32_t reason) {
@@ -120,8 +123,6 @@ void VKOCBIDataConnectBase::OnDataConnecting(const std::string& apn, int32_t typ
 int VKOCBIDataConnectBase::VKOBI_DataConnect(int32_t connectType, VKOBI_ConnectParam* param) {
     const char* label = LABEL("VKOBI_DataConnect");
     VKO_ENTER(label);
-    if (!VKOCBIManager::Current())
-        return VKOBI_ERR_NOT_INIT;
     if (!param)
         return VKOBI_ERR_INVALID_PARAM;
     VKO_LOG(label, "VKOCLock DataLock");
@@ -206,8 +207,6 @@ void VKOCBIDataConnectBase::WriteConnectParamToLog(const VKODC_ConnectParas& p) 
 int VKOCBIDataConnectBase::VKOBI_DataDisConnect() {
     const char* label = LABEL("VKOBI_DataDisConnect");
     VKO_ENTER(label);
-    if (!VKOCBIManager::Current())
-        return VKOBI_ERR_NOT_INIT;
     VKO_LOG(label, "VKOCLock DataLock");
     VKOCLockGuard hold(dataLock_);
     int r;
@@ -354,10 +353,11 @@ void VKOCBIDataConnectBase::Run() {
             ::Sleep(kTickMs);
         if (!TimerOwnedBy(connection))
             continue; // the connection ended (or the object goes) during the pause
-        // The tick works in the object and reports through its manager, which VKOBI_Uninit then does
-        // not destroy until the tick is over; a tick of a manager being torn down does nothing.
+        // The tick is this object's own door: it works in the object and reports through the owner,
+        // which VKOBI_Uninit then does not destroy until the tick is over; a tick of an owner being torn
+        // down does nothing.
         VKOCBIManagerUse use;
-        if (!use || use->DataConnection() != this)
+        if (use.get() != &owner_)
             continue;
         ++tickCount_;
         __GetConnectStatistics();
@@ -401,8 +401,6 @@ void VKOCBIDataConnectBase::__GetConnectStatistics() {
 bool VKOCBIDataConnectBase::GetRealConnectState(int32_t& status) {
     const char* label = LABEL("GetRealConnectState");
     VKO_ENTER(label);
-    if (!VKOCBIManager::Current())
-        return false;
     VKO_LOG(label, "Call DataGetConnectStatus");
     int32_t value = status;
     int r = WithBusyRetry([&] { return DataGetConnectStatus(&value); });
@@ -428,8 +426,6 @@ bool VKOCBIDataConnectBase::CheckAbnormalDisconnect() {
 int VKOCBIDataConnectBase::VKOBI_DataGetConnectStatistics(VKOBI_ConnectStatistics* out) {
     const char* label = LABEL("VKOBI_DataGetConnectStatistics");
     VKO_ENTER(label);
-    if (!VKOCBIManager::Current())
-        return VKOBI_ERR_NOT_INIT;
     if (!out)
         return VKOBI_ERR_INVALID_PARAM;
     if (ConnectState() != VKOBI_DATA_STATE_CONNECTED)
@@ -461,8 +457,6 @@ int VKOCBIDataConnectBase::VKOBI_DataGetConnectStatistics(VKOBI_ConnectStatistic
 int VKOCBIDataConnectBase::VKOBI_DataGetConnectInfo(VKOBI_ConnectInfo* out) {
     const char* label = LABEL("VKOBI_DataGetConnectInfo");
     VKO_ENTER(label);
-    if (!VKOCBIManager::Current())
-        return VKOBI_ERR_NOT_INIT;
     if (!out)
         return VKOBI_ERR_INVALID_PARAM;
     if (ConnectState() != VKOBI_DATA_STATE_CONNECTED)
@@ -489,8 +483,6 @@ int VKOCBIDataConnectBase::VKOBI_DataGetConnectInfo(VKOBI_ConnectInfo* out) {
 int VKOCBIDataConnectBase::VKOBI_DataSetAPN(VKOBI_APNInfo apn) {
     const char* label = LABEL("VKOBI_DataSetAPN");
     VKO_ENTER(label);
-    if (!VKOCBIManager::Current())
-        return VKOBI_ERR_NOT_INIT;
     apn.APN[sizeof apn.APN - 1] = '\0';
     apn.PDPAddress[sizeof apn.PDPAddress - 1] = '\0';
     VKODC_APN core;
@@ -510,8 +502,6 @@ int VKOCBIDataConnectBase::VKOBI_DataSetAPN(VKOBI_APNInfo apn) {
 int VKOCBIDataConnectBase::VKOBI_DataGetAPN(VKOBI_APNInfo* out) {
     const char* label = LABEL("VKOBI_DataGetAPN");
     VKO_ENTER(label);
-    if (!VKOCBIManager::Current())
-        return VKOBI_ERR_NOT_INIT;
     if (!out)
         return VKOBI_ERR_INVALID_PARAM;
     VKO_LOG(label, "Call DataGetCurrAPN");
@@ -529,7 +519,7 @@ int VKOCBIDataConnectBase::VKOBI_DataGetAPN(VKOBI_APNInfo* out) {
     return TranslateCoreResult(r);
 }
 
-// ---- the core's completion callback and the manager's side of the bargain ---------------------------
+// ---- the core's completion callback ------------------------------------------------------------------
 
 void VKODC_AsynRequest_Callback(int type, int result) {
     const char* label = "VKOCBICallback::VKODC_AsynRequest_Callback";
@@ -563,43 +553,6 @@ void VKODC_AsynRequest_Callback(int type, int result) {
     }
 }
 
-VKOCBIDataConnectBase* VKOCBIDataConnect_Create() {
-    return new (std::nothrow) VKOCBIDataConnectBase();
-}
-void VKOCBIDataConnect_Destroy(VKOCBIDataConnectBase* connection) {
-    delete connection;
-}
-
-int VKOCBIDataConnect_Connect(VKOCBIDataConnectBase& c, int32_t connectType, VKOBI_ConnectParam* param) {
-    return c.VKOBI_DataConnect(connectType, param);
-}
-int VKOCBIDataConnect_DisConnect(VKOCBIDataConnectBase& c) {
-    return c.VKOBI_DataDisConnect();
-}
-int VKOCBIDataConnect_GetConnectStatistics(VKOCBIDataConnectBase& c, VKOBI_ConnectStatistics* statistics) {
-    return c.VKOBI_DataGetConnectStatistics(statistics);
-}
-int VKOCBIDataConnect_GetConnectInfo(VKOCBIDataConnectBase& c, VKOBI_ConnectInfo* info) {
-    return c.VKOBI_DataGetConnectInfo(info);
-}
-int VKOCBIDataConnect_SetAPN(VKOCBIDataConnectBase& c, VKOBI_APNInfo apn) {
-    return c.VKOBI_DataSetAPN(apn);
-}
-int VKOCBIDataConnect_GetAPN(VKOCBIDataConnectBase& c, VKOBI_APNInfo* apn) {
-    return c.VKOBI_DataGetAPN(apn);
-}
-int VKOCBIDataConnect_GetConnectRecord(VKOCBIDataConnectBase& c, int64_t startTime, int64_t endTime,
-                                       int32_t type, int32_t* count, VKOBI_ConnectRecord* records) {
-    return c.VKOBI_DataGetConnectRecord(startTime, endTime, type, count, records);
-}
-int VKOCBIDataConnect_SetConnectRecord(VKOCBIDataConnectBase& c, int32_t count,
-                                       VKOBI_ConnectRecord* records) {
-    return c.VKOBI_DataSetConnectRecord(count, records);
-}
-int VKOCBIDataConnect_DeleteConnectRecord(VKOCBIDataConnectBase& c, int32_t recordId) {
-    return c.VKOBI_DataDeleteConnectRecord(recordId);
-}
-int VKOCBIDataConnect_GetStatisticsInfo(VKOCBIDataConnectBase& c, int64_t startTime, int64_t endTime,
-                                        int32_t type, VKOBI_StatisticsInfo* info) {
-    return c.VKOBI_DataGetStatisticsInfo(startTime, endTime, type, info);
+int VKODC_RegisterCallback() {
+    return VKODC_RegisterCompletionCallback(&VKODC_AsynRequest_Callback);
 }

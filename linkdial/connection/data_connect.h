@@ -17,9 +17,19 @@
 
 enum : UINT { WM_STATE_CHECK_TICK = 4025 };
 
+// The completion callback the manager registers with the core. It is one of the library's doors: it
+// takes a use of the manager for the completion and hands the manager's connection object the work.
+void VKODC_AsynRequest_Callback(int type, int result);
+// Registers VKODC_AsynRequest_Callback with the core (a core result code).
+int VKODC_RegisterCallback();
+
+// Every operation runs under a use of its owner that the caller took at the library's door (an export,
+// a core completion, a power event, or the object's own state-check tick), so the owner is there for
+// the whole call and is not looked up again inside.
 class VKOCBIDataConnectBase : public VKOCThread, public VKOCBIBase {
 public:
-    VKOCBIDataConnectBase();
+    // Construction starts the state-check timer's thread.
+    explicit VKOCBIDataConnectBase(VKOCBIManager& owner);
     ~VKOCBIDataConnectBase() override;
 
     virtual int VKOBI_DataConnect(int32_t connectType, VKOBI_ConnectParam* param);
@@ -62,12 +72,16 @@ private:
     // Whether a tick of the given connection's state-check timer may still run.
     bool TimerOwnedBy(uint32_t connection) const;
 
+    // Whether state changes and records still reach the owner: not once its tear-down has begun.
+    bool OwnerInService() const;
+
     // Records (records/connection_records.cpp).
     void SyncRecordFromDB();
     void GetAllConnectRecord();
     void AddNewDataRecord();
     bool MatchDataRecord(int32_t type, const VKOBI_ConnectRecord& record, int64_t startTime, int64_t endTime);
 
+    VKOCBIManager& owner_;
     std::string recordText_; // the record's second text; empty
     std::string apn_;
     int64_t startTime_ = 0;
@@ -81,7 +95,7 @@ private:
     uint32_t connectionSerial_ = 0;            // under DataLock
     std::atomic<uint32_t> timerConnection_{0}; // 0: no timer may run
     std::atomic<bool> stopping_{false};        // set when the object goes
-    guard::KernelObject timerStop_;            // wakes the tick's pause when the object goes
+    guard::Event timerStop_;                   // wakes the tick's pause when the object goes
     VKOCCriticalSection dataLock_;
     VKOCCriticalSection statLock_;
     VKOCCriticalSection recordLock_;

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 
-#include "linkdial/api/data_connection.h"
 #include "linkdial/api/text.h"
 #include "linkdial/core/device_control.h"
 #include "linkdial/core/ppp_link.h"
@@ -31,13 +31,13 @@ const VKODC_RequestInfo kRequests[] = {
 };
 
 // The core lock lives as long as the process: a caller entering a core function must never find it
-// destroyed under its feet by a tear-down on another thread.
+// destroyed under its feet by a tear-down on another thread. It guards the container pointer only; the
+// calls in progress are counted by the container's own gate.
 VKOCCriticalSection& CoreLock() {
     static VKOCCriticalSection lock;
     return lock;
 }
 VKOCDeviceService* g_core = nullptr; // guarded by CoreLock
-int g_inFlight = 0;                  // guarded by CoreLock
 
 VKOCConnectParaSet ToParaSet(const VKODC_ConnectParas& p) {
     // Bounded reads: the caller's fields need not be terminated.
@@ -86,27 +86,40 @@ const VKODC_RequestInfo* VKODC_FindRequestById(unsigned id) {
 }
 
 VKODC_InFlight::VKODC_InFlight() {
+    // Looked up and entered under the core lock: a tear-down that has taken the container away has
+    // retired its gate under the same lock, so no call gets in after it.
     VKOCLockGuard hold(CoreLock());
-    if (!g_core)
+    if (!g_core || !g_core->control || !g_core->calls.Enter())
         return;
-    ++g_inFlight;
-    entered_ = true;
-    control_ = g_core->control;
+    core_ = g_core;
+    control_ = g_core->control.get();
 }
 
 VKODC_InFlight::~VKODC_InFlight() {
-    if (!entered_)
-        return;
-    VKOCLockGuard hold(CoreLock());
-    --g_inFlight;
+    if (core_)
+        core_->calls.Leave();
 }
 
-int VKODC_StateChecks(VKOCDeviceControl* control) {
-    if (!control)
+int VKODC_InFlight::Admit(bool given, VKODC_NullTest when, bool stateChecks) const {
+    const bool missing = when != VKODC_NullTest::None && !given;
+    if (missing && when == VKODC_NullTest::First)
+        return VKODC_ERROR_PARAS_UNVALID;
+    if (!core_)
         return VKODC_ERROR_NOT_INIT;
-    if (!control->DevicePresent())
+    if (missing && when == VKODC_NullTest::AfterCore)
+        return VKODC_ERROR_PARAS_UNVALID;
+    if (stateChecks)
+        if (int r = StateChecks())
+            return r;
+    return missing ? VKODC_ERROR_PARAS_UNVALID : VKODC_OK;
+}
+
+int VKODC_InFlight::StateChecks() const {
+    if (!control_)
+        return VKODC_ERROR_NOT_INIT;
+    if (!control_->DevicePresent())
         return VKODC_ERROR_DEVICE_NOT_INSERT;
-    if (control->Busy())
+    if (control_->Busy())
         return VKODC_ERROR_BUSY;
     return VKODC_OK;
 }
@@ -117,68 +130,56 @@ int VKODC_Init(const char* workPath) {
     VKOCLockGuard hold(CoreLock());
     if (g_core)
         return VKODC_OK;
-    auto* core = new VKOCDeviceService;
-    core->control = new VKOCDeviceControl;
+    auto core = std::make_unique<VKOCDeviceService>();
+    core->control = std::make_unique<VKOCDeviceControl>();
     core->control->Pack().SetWorkPath(workPath);
     core->control->Start();
     VKO_PLAIN("DCService    instance");
     core->control->SetDevicePresent(true);
-    g_core = core;
+    g_core = core.release();
     return VKODC_OK;
 }
 
 int VKODC_Destroy() {
     VKO_PLAIN(" DLL *************  Destroy begin ");
-    VKOCDeviceService* core = nullptr;
+    std::unique_ptr<VKOCDeviceService> core;
     {
         VKOCLockGuard hold(CoreLock());
-        core = g_core;
+        core.reset(g_core);
         g_core = nullptr; // new calls now find no core
+        if (core)
+            core->calls.Retire();
     }
     if (!core)
         return VKODC_ERROR_NOT_INIT;
-    for (;;) {
-        {
-            VKOCLockGuard hold(CoreLock());
-            if (g_inFlight == 0)
-                break;
-        }
-        ::Sleep(200);
-    }
+    core->calls.WaitUntilUnused(INFINITE);
     VKO_PLAIN(" DLL *************  Destroy ing...... ");
     int result = VKODC_ERROR_NOT_INIT;
-    if (VKOCDeviceControl* control = core->control) {
+    if (VKOCDeviceControl* control = core->control.get()) {
         VKO_PLAIN("DCServiceimpl    destroy begin");
         control->Stop();
         control->DestroyPppComp();
         VKO_PLAIN("DCServiceimpl destroy end");
-        delete control;
-        core->control = nullptr;
+        core->control.reset();
         result = VKODC_OK;
     }
-    delete core;
+    core.reset();
     VKO_PLAIN(" DLL *************  Destroy end ");
     return result;
 }
 
-int VKODC_RegisterCallback() {
-    return VKODC_RegisterCompletionCallback(&VKODC_AsynRequest_Callback);
-}
-
 int VKODC_RegisterCompletionCallback(VKODC_CompletionCallback callback) {
     VKODC_InFlight call;
-    if (!call.Entered() || !call.Control())
-        return VKODC_ERROR_NOT_INIT;
-    if (!callback)
-        return VKODC_ERROR_PARAS_UNVALID;
+    if (int r = call.Admit(callback != nullptr, VKODC_NullTest::AfterCore, false))
+        return r;
     call.Control()->Pack().AddCallback(callback);
     return VKODC_OK;
 }
 
 int VKODC_AsynRequest(int type) {
     VKODC_InFlight call;
-    if (!call.Entered() || !call.Control())
-        return VKODC_ERROR_NOT_INIT;
+    if (int r = call.Admit(true, VKODC_NullTest::None, false))
+        return r;
     VKOCDeviceControl& control = *call.Control();
     VKO_PLAIN("DCService    asyn request, ID check ");
     const VKODC_RequestInfo* info = VKODC_FindRequestByType(type);
@@ -217,25 +218,18 @@ int VKODC_AsynRequest(int type) {
 }
 
 int DataSetConnectParas(const VKODC_ConnectParas* paras) {
-    if (!paras)
-        return VKODC_ERROR_PARAS_UNVALID;
     VKODC_InFlight call;
-    if (!call.Entered())
-        return VKODC_ERROR_NOT_INIT;
+    if (int r = call.Admit(paras != nullptr, VKODC_NullTest::First, false))
+        return r;
     VKO_PLAIN(" DLL *************  DataSetConnectParas  begin ");
-    if (call.Control())
-        call.Control()->SetParas(ToParaSet(*paras));
+    call.Control()->SetParas(ToParaSet(*paras));
     VKO_PLAINF(" DLL *************  DataSetConnectParas  pdpType= %d", paras->PdpType);
-    return VKODC_StateChecks(call.Control());
+    return call.StateChecks();
 }
 
 int DataGetConnectStatistics(VKODC_Statistics* statistics) {
-    if (!statistics)
-        return VKODC_ERROR_PARAS_UNVALID;
     VKODC_InFlight call;
-    if (!call.Entered())
-        return VKODC_ERROR_NOT_INIT;
-    if (int r = VKODC_StateChecks(call.Control()))
+    if (int r = call.Admit(statistics != nullptr, VKODC_NullTest::First, true))
         return r;
     VKOCDeviceControl& control = *call.Control();
     if (control.ConnectionType() != VKODC_CONNECT_TYPE_PPP)
@@ -244,12 +238,8 @@ int DataGetConnectStatistics(VKODC_Statistics* statistics) {
 }
 
 int DataGetConnectIPInfo(VKODC_IPInfo* info) {
-    if (!info)
-        return VKODC_ERROR_PARAS_UNVALID;
     VKODC_InFlight call;
-    if (!call.Entered())
-        return VKODC_ERROR_NOT_INIT;
-    if (int r = VKODC_StateChecks(call.Control()))
+    if (int r = call.Admit(info != nullptr, VKODC_NullTest::First, true))
         return r;
     VKOCDeviceControl& control = *call.Control();
     if (control.ConnectionType() != VKODC_CONNECT_TYPE_PPP)
@@ -265,12 +255,8 @@ int DataGetConnectIPInfo(VKODC_IPInfo* info) {
 }
 
 int DataGetConnectStatus(int32_t* status) {
-    if (!status)
-        return VKODC_ERROR_PARAS_UNVALID;
     VKODC_InFlight call;
-    if (!call.Entered())
-        return VKODC_ERROR_NOT_INIT;
-    if (int r = VKODC_StateChecks(call.Control()))
+    if (int r = call.Admit(status != nullptr, VKODC_NullTest::First, true))
         return r;
     VKOCDeviceControl& control = *call.Control();
     VKOCConnectParaSet paras = control.Paras();
@@ -283,21 +269,15 @@ int DataGetConnectStatus(int32_t* status) {
 
 int DataSetAPN(const VKODC_APN* apn) {
     VKODC_InFlight call;
-    if (!call.Entered())
-        return VKODC_ERROR_NOT_INIT;
-    if (!apn)
-        return VKODC_ERROR_PARAS_UNVALID;
+    if (int r = call.Admit(apn != nullptr, VKODC_NullTest::AfterCore, false))
+        return r;
     VKO_PLAINF(" DLL *************  DataSetAPN  pdpType= %d", apn->PDPType);
-    return VKODC_StateChecks(call.Control());
+    return call.StateChecks();
 }
 
 int DataGetCurrAPN(VKODC_APN* apn) {
     VKODC_InFlight call;
-    if (!call.Entered())
-        return VKODC_ERROR_NOT_INIT;
-    if (!apn)
-        return VKODC_ERROR_PARAS_UNVALID;
-    if (int r = VKODC_StateChecks(call.Control()))
+    if (int r = call.Admit(apn != nullptr, VKODC_NullTest::AfterCore, true))
         return r;
     std::memset(apn, 0, sizeof(*apn));
     return VKODC_OK;
@@ -305,12 +285,8 @@ int DataGetCurrAPN(VKODC_APN* apn) {
 
 int PppGetLastErr(char* text) {
     VKODC_InFlight call;
-    if (!call.Entered())
-        return VKODC_ERROR_NOT_INIT;
-    if (int r = VKODC_StateChecks(call.Control()))
+    if (int r = call.Admit(text != nullptr, VKODC_NullTest::Last, true))
         return r;
-    if (!text)
-        return VKODC_ERROR_PARAS_UNVALID;
     std::string message;
     int number = VKOCPppService_LastErrorText(call.Control()->Pack().PppService(), message);
     CopyText(text, 1024, message.c_str());

@@ -11,6 +11,7 @@
 
 #include "linkdial/api/lock.h"
 #include "linkdial/api/thread.h"
+#include "linkdial/api/use_gate.h"
 
 // Core result codes this core produces.
 enum {
@@ -180,6 +181,7 @@ typedef void (*VKODC_CompletionCallback)(int type, int result);
 class VKOCPppServiceImpl; // the PPP layer (linkdial/ppp/)
 class VKOCPppComp;
 class VKOCDeviceControl;
+class VKOCDeviceService;
 
 // What the device control shares with the PPP layer.
 class VKOCServicePack {
@@ -213,10 +215,9 @@ private:
 // Core functions.
 int VKODC_Init(const char* workPath);
 int VKODC_Destroy();
-// Appends the upper layer's completion callback (VKODC_AsynRequest_Callback), unless it is already in
-// the list: each completion is delivered once to each callback.
-int VKODC_RegisterCallback();
-// Appends any completion callback: the same list, for tools and tests that watch the core directly.
+// Appends a completion callback unless it is already in the list: each completion is delivered once to
+// each callback. The upper layer registers its own through VKODC_RegisterCallback (linkdial/connection/);
+// tools and tests that watch the core directly register theirs here.
 int VKODC_RegisterCompletionCallback(VKODC_CompletionCallback callback);
 int VKODC_AsynRequest(int type);
 int DataSetConnectParas(const VKODC_ConnectParas* paras);
@@ -230,23 +231,31 @@ int PppGetLastErr(char* text);
 // Modem enumeration (linkdial/modem/): count in = capacity, out = number; names: 128-byte slots.
 int VKODC_GetDeviceModems(int32_t* count, char (*names)[128]);
 
-// Brackets a core function by the in-flight counter, so that VKODC_Destroy waits until it has left.
-// Entered() is false when there is no core; the function then returns VKODC_ERROR_NOT_INIT. Control()
-// is the device control of the core that was entered (null when it has none).
+// Where a synchronous core function tests its required pointer among its entry checks (13 when null):
+// before the core test, right after it, after the state checks, or not at all.
+enum class VKODC_NullTest { First, AfterCore, Last, None };
+
+// A call in the core: entered through the core's use gate, so that VKODC_Destroy waits until it has
+// left. Entered() is false when there is no core (or it is being torn down); otherwise Control() is the
+// device control of the core that was entered, which stays until the call has left.
 class VKODC_InFlight {
 public:
     VKODC_InFlight();
     ~VKODC_InFlight();
     VKODC_InFlight(const VKODC_InFlight&) = delete;
     VKODC_InFlight& operator=(const VKODC_InFlight&) = delete;
-    bool Entered() const { return entered_; }
+    bool Entered() const { return core_ != nullptr; }
     VKOCDeviceControl* Control() const { return control_; }
 
+    // The entry checks of a synchronous core function, in the order it states them: the test of its
+    // required pointer (`given`: not null) where `when` puts it, the core test (1) and, with
+    // `stateChecks`, the state checks. 0: go on.
+    int Admit(bool given, VKODC_NullTest when, bool stateChecks) const;
+    // The state checks on their own, for a function that does some work before them: no device control
+    // 1, device-present flag not set 18, busy flag set 5; otherwise 0.
+    int StateChecks() const;
+
 private:
-    bool entered_ = false;
+    VKOCDeviceService* core_ = nullptr;
     VKOCDeviceControl* control_ = nullptr;
 };
-
-// The state checks of the synchronous functions, in their order: no device control 1, device-present
-// flag not set 18, busy flag set 5; otherwise 0.
-int VKODC_StateChecks(VKOCDeviceControl* control);

@@ -84,13 +84,12 @@ VKOCDeviceControl::VKOCDeviceControl() : pack_(*this) {}
 VKOCDeviceControl::~VKOCDeviceControl() {
     Stop();
     // Each disconnect or cancel worker finishes its hang-up and completion before it goes.
-    std::vector<VKOCDataCancel*> workers;
+    std::vector<std::unique_ptr<VKOCDataCancel>> workers;
     {
         VKOCLockGuard hold(objectsLock_);
         workers.swap(workers_);
     }
-    for (VKOCDataCancel* worker : workers)
-        delete worker;
+    workers.clear();
     DestroyPppComp();
 }
 
@@ -178,23 +177,19 @@ bool VKOCDeviceControl::BeginDial(int& stopType) {
 
 void VKOCDeviceControl::HandOverDisconnect(int type) {
     VKO_PLAIN("DCService    _CancelDataConnect or disconnect start thread to work ");
-    VKOCDataCancel* worker = nullptr;
     {
         VKOCLockGuard hold(objectsLock_);
         // A cancel may still be finishing when a disconnect follows (the dial came up first); each
         // request gets a worker of its own, and the ones whose thread has ended are released here.
         for (auto it = workers_.begin(); it != workers_.end();) {
-            if (!(*it)->IsRunning()) {
-                delete *it;
+            if (!(*it)->IsRunning())
                 it = workers_.erase(it);
-            } else {
+            else
                 ++it;
-            }
         }
         // Started under the lock, so that no other hand-over can take the new worker for an ended one.
-        worker = new VKOCDataCancel(*this);
-        workers_.push_back(worker);
-        worker->HandOver(type);
+        workers_.push_back(std::make_unique<VKOCDataCancel>(*this));
+        workers_.back()->HandOver(type);
     }
 }
 

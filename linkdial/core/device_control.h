@@ -2,6 +2,8 @@
 // the worker that carries out a disconnect or cancel on a thread of its own.
 #pragma once
 
+#include <memory>
+
 #include "linkdial/core/core.h"
 
 class VKOCDeviceControl;
@@ -76,16 +78,19 @@ private:
     int stopBeforeDial_ = 0;
     bool busy_ = false;
     bool devicePresent_ = false;
-    std::vector<VKOCDataCancel*> workers_; // disconnect/cancel workers, released once their thread ended
-    VKOCCriticalSection objectsLock_;      // PPP component, parameter set, connection type, worker
+    // Disconnect/cancel workers, released once their thread has ended.
+    std::vector<std::unique_ptr<VKOCDataCancel>> workers_;
+    VKOCCriticalSection objectsLock_; // PPP component, parameter set, connection type, worker
     VKOCCriticalSection busyLock_;
     VKOCCriticalSection deviceLock_;
 };
 
-// The core container: holds the device control; no thread is ever started for it.
+// The core container: holds the device control and the gate every core call passes; no thread is ever
+// started for it.
 class VKOCDeviceService : public VKOCThread {
 public:
-    VKOCDeviceControl* control = nullptr;
+    std::unique_ptr<VKOCDeviceControl> control;
+    VKOCUseGate calls;
 
 protected:
     void Run() override {}

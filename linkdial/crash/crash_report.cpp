@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "common/scope_guards.h"
 #include "linkdial/api/text.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 wchar_t g_dumpDirectory[260];
 wchar_t g_reportPath[MAX_PATH * 2];
 wchar_t g_dumpPath[MAX_PATH * 2];
-HANDLE g_file = INVALID_HANDLE_VALUE;
+guard::Handle g_file; // the report being written
 
 const char kSdkVersion[] = "1.0.0.58";
 const char kReleaseDate[] = "Dec  6 2012";
@@ -70,14 +71,12 @@ HANDLE CreateReportFile(const wchar_t* path) {
 }
 
 void CloseReportFile() {
-    if (g_file != INVALID_HANDLE_VALUE)
-        ::CloseHandle(g_file);
-    g_file = INVALID_HANDLE_VALUE;
+    g_file.reset();
 }
 
 // One line with the wvsprintfW rules into 1024 characters, written as it stands (UTF-16LE, no BOM).
 void WriteLine(const wchar_t* format, ...) {
-    if (g_file == INVALID_HANDLE_VALUE)
+    if (!g_file)
         return;
     wchar_t line[1024];
     va_list args;
@@ -87,7 +86,7 @@ void WriteLine(const wchar_t* format, ...) {
     if (n <= 0)
         return;
     DWORD written = 0;
-    ::WriteFile(g_file, line, static_cast<DWORD>(n) * sizeof(wchar_t), &written, nullptr);
+    ::WriteFile(g_file.get(), line, static_cast<DWORD>(n) * sizeof(wchar_t), &written, nullptr);
 }
 
 std::wstring ModuleFileName(HMODULE module) {
@@ -105,9 +104,10 @@ HMODULE ModuleOf(const void* address) {
 
 // The product version of one file, empty when it has none.
 std::wstring ProductVersionOf(const std::wstring& path) {
-    HMODULE version = ::LoadLibraryW(L"version.dll");
-    if (!version)
+    guard::Module library(::LoadLibraryW(L"version.dll"));
+    if (!library)
         return std::wstring();
+    const HMODULE version = library.get();
     using InfoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
     using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
     using SizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
@@ -156,7 +156,6 @@ std::wstring ProductVersionOf(const std::wstring& path) {
             }
         }
     }
-    ::FreeLibrary(version);
     while (!result.empty() && result.back() == L'\0')
         result.pop_back();
     return result;
@@ -174,8 +173,8 @@ std::wstring ModuleVersion(const wchar_t* fileName) {
 }
 
 void WriteTextReport(EXCEPTION_POINTERS* pointers) {
-    g_file = CreateReportFile(g_reportPath);
-    if (g_file == INVALID_HANDLE_VALUE)
+    g_file.reset(CreateReportFile(g_reportPath));
+    if (!g_file)
         return;
     const wchar_t* separator = L"=======================================================\r\n";
     for (EXCEPTION_RECORD* record = pointers ? pointers->ExceptionRecord : nullptr; record;
@@ -211,10 +210,11 @@ void WriteTextReport(EXCEPTION_POINTERS* pointers) {
 }
 
 void WriteDump(EXCEPTION_POINTERS* pointers) {
-    g_file = CreateReportFile(g_dumpPath);
-    if (g_file == INVALID_HANDLE_VALUE)
+    g_file.reset(CreateReportFile(g_dumpPath));
+    if (!g_file)
         return;
-    if (HMODULE dbghelp = ::LoadLibraryW(L"DbgHelp.dll")) {
+    if (guard::Module library{::LoadLibraryW(L"DbgHelp.dll")}) {
+        const HMODULE dbghelp = library.get();
         // The exception information of the dump call. The debugging helper library packs its dump
         // structures to 4 bytes, so on x86_64 the pointer follows the thread id directly.
 #pragma pack(push, 4)
@@ -232,10 +232,9 @@ void WriteDump(EXCEPTION_POINTERS* pointers) {
             reinterpret_cast<void*>(::GetProcAddress(dbghelp, "MiniDumpWriteDump")));
         if (writeDump) {
             ExceptionInformation info{::GetCurrentThreadId(), pointers, TRUE};
-            writeDump(::GetCurrentProcess(), ::GetCurrentProcessId(), g_file, 0 /* normal */, &info, nullptr,
-                      nullptr);
+            writeDump(::GetCurrentProcess(), ::GetCurrentProcessId(), g_file.get(), 0 /* normal */, &info,
+                      nullptr, nullptr);
         }
-        ::FreeLibrary(dbghelp);
     }
     CloseReportFile();
 }
@@ -307,8 +306,8 @@ LONG WINAPI VKOCCrash_UnhandledExceptionFilter(EXCEPTION_POINTERS* pointers) {
 
 void VKOCCrash_InvalidParameter(const wchar_t* expression, const wchar_t* function, const wchar_t* file,
                                 unsigned int line, uintptr_t) {
-    g_file = CreateReportFile(g_reportPath);
-    if (g_file == INVALID_HANDLE_VALUE)
+    g_file.reset(CreateReportFile(g_reportPath));
+    if (!g_file)
         return;
     WriteLine(L"Exception: Invalid Parameter\r\n");
     WriteLine(L"Expression: %s\r\n", expression ? expression : L"");
@@ -319,8 +318,8 @@ void VKOCCrash_InvalidParameter(const wchar_t* expression, const wchar_t* functi
 }
 
 void VKOCCrash_PureCall() {
-    g_file = CreateReportFile(g_reportPath);
-    if (g_file == INVALID_HANDLE_VALUE)
+    g_file.reset(CreateReportFile(g_reportPath));
+    if (!g_file)
         return;
     WriteLine(L"Exception: Call Pure Function\r\n");
     CloseReportFile();

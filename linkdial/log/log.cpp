@@ -8,9 +8,32 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/scope_guards.h"
+
+namespace {
+// Owner kinds of this file only: the common header stays free of the Windows Sockets headers.
+struct SocketTraits {
+    using type = SOCKET;
+    static SOCKET invalid() { return INVALID_SOCKET; }
+    static void close(SOCKET s) { ::closesocket(s); }
+};
+// A Windows Sockets session: WSAStartup succeeded, WSACleanup owed. The value is a plain token.
+struct WinsockTraits {
+    using type = bool;
+    static bool invalid() { return false; }
+    static void close(bool) { ::WSACleanup(); }
+};
+struct FileTraits {
+    using type = FILE*;
+    static FILE* invalid() { return nullptr; }
+    static void close(FILE* f) { std::fclose(f); }
+};
+} // namespace
+
+// Members in this order so that the socket is closed before the session ends.
 struct VKOCLogSender::Socket {
-    SOCKET handle = INVALID_SOCKET;
-    bool wsaStarted = false;
+    guard::Owner<WinsockTraits> session;
+    guard::Owner<SocketTraits> handle;
     sockaddr_in target{};
 };
 
@@ -18,14 +41,12 @@ VKOCLogSender::VKOCLogSender(uint16_t port) : port_(port), socket_(new Socket) {
     WSADATA data{};
     if (::WSAStartup(MAKEWORD(1, 1), &data) != 0)
         return;
-    socket_->wsaStarted = true;
-    if (LOBYTE(data.wVersion) != 1 || HIBYTE(data.wVersion) != 1) {
-        ::WSACleanup();
-        socket_->wsaStarted = false;
-        return;
-    }
-    socket_->handle = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (socket_->handle == INVALID_SOCKET)
+    guard::Owner<WinsockTraits> session(true);
+    if (LOBYTE(data.wVersion) != 1 || HIBYTE(data.wVersion) != 1)
+        return; // the session ends here
+    socket_->session = std::move(session);
+    socket_->handle.reset(::socket(AF_INET, SOCK_DGRAM, 0));
+    if (!socket_->handle)
         return;
     socket_->target.sin_family = AF_INET;
     socket_->target.sin_port = ::htons(port_);
@@ -33,28 +54,23 @@ VKOCLogSender::VKOCLogSender(uint16_t port) : port_(port), socket_(new Socket) {
     enabled_ = true;
 }
 
-VKOCLogSender::~VKOCLogSender() {
-    if (socket_->handle != INVALID_SOCKET)
-        ::closesocket(socket_->handle);
-    if (socket_->wsaStarted)
-        ::WSACleanup();
-    delete socket_;
-}
+VKOCLogSender::~VKOCLogSender() = default;
 
 void VKOCLogSender::Send(const char* data, size_t length) {
     VKOCLockGuard hold(lock_);
     for (size_t pos = 0; pos < length; pos += VKOLOG_DATAGRAM_SIZE) {
         size_t piece = length - pos < VKOLOG_DATAGRAM_SIZE ? length - pos : VKOLOG_DATAGRAM_SIZE;
         if (enabled_)
-            ::sendto(socket_->handle, data + pos, static_cast<int>(piece), 0,
+            ::sendto(socket_->handle.get(), data + pos, static_cast<int>(piece), 0,
                      reinterpret_cast<const sockaddr*>(&socket_->target), sizeof(socket_->target));
     }
 }
 
 uint16_t VKOLog_ReadPortFile(const wchar_t* path) {
-    FILE* file = ::_wfopen(path, L"r");
-    if (!file)
+    guard::Owner<FileTraits> opened(::_wfopen(path, L"r"));
+    if (!opened)
         return VKOLOG_DEFAULT_PORT;
+    FILE* file = opened.get();
     // Each read takes at most 15 characters up to and including a line end, so a long first line
     // leaves its rest for the second read.
     char first[16] = {}, second[16] = {};
@@ -68,7 +84,6 @@ uint16_t VKOLog_ReadPortFile(const wchar_t* path) {
         }
         port = static_cast<uint16_t>(value);
     }
-    std::fclose(file);
     return port;
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "linkdial/api/lock.h"
@@ -41,7 +42,7 @@ private:
 
     uint16_t port_;
     bool enabled_ = false;
-    Socket* socket_;
+    std::unique_ptr<Socket> socket_;
     VKOCCriticalSection lock_;
 };
 

@@ -95,11 +95,9 @@ std::vector<std::string> modem::PresentModems() {
 }
 
 int VKODC_GetDeviceModems(int32_t* count, char (*names)[128]) {
-    if (!count)
-        return VKODC_ERROR_PARAS_UNVALID;
     VKODC_InFlight call;
-    if (!call.Entered() || !call.Control())
-        return VKODC_ERROR_NOT_INIT;
+    if (int r = call.Admit(count != nullptr, VKODC_NullTest::First, false))
+        return r;
     std::vector<std::string> list = modem::PresentModems();
     const int32_t size = static_cast<int32_t>(list.size());
     if (!names) {

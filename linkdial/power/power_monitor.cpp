@@ -3,8 +3,8 @@
 // on a suspend and builds the core again on a resume.
 #include "linkdial/api/power_monitor.h"
 
-#include "linkdial/api/data_connection.h"
 #include "linkdial/api/manager.h"
+#include "linkdial/connection/data_connect.h"
 #include "linkdial/core/core.h"
 #include "linkdial/log/log.h"
 
@@ -93,23 +93,23 @@ DWORD WINAPI MonitorThread(LPVOID param) {
     // The class is unregistered when the thread ends, so a later manager of the same process can
     // register it again; one that is still registered is used as it is.
     if (!::RegisterClassW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        ::SetEvent(record.doneEvent);
+        ::SetEvent(record.doneEvent.get());
         return 0;
     }
     HWND window = ::CreateWindowExW(0, kClassName, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                     500, 100, nullptr, nullptr, instance, &record);
     if (!window) {
         ::UnregisterClassW(kClassName, instance);
-        ::SetEvent(record.doneEvent);
+        ::SetEvent(record.doneEvent.get());
         return 0;
     }
     WriteWindow(record, window);
 
-    HMODULE wts = nullptr;
+    guard::Module wts;
     if (!IsWindows2000()) {
-        wts = ::LoadLibraryW(L"Wtsapi32.dll");
-        auto reg = wts ? reinterpret_cast<SessionRegisterFn>(
-                             reinterpret_cast<void*>(::GetProcAddress(wts, "WTSRegisterSessionNotification")))
+        wts.reset(::LoadLibraryW(L"Wtsapi32.dll"));
+        auto reg = wts ? reinterpret_cast<SessionRegisterFn>(reinterpret_cast<void*>(
+                             ::GetProcAddress(wts.get(), "WTSRegisterSessionNotification")))
                        : nullptr;
         if (reg)
             reg(window, kNotifyForThisSession);
@@ -125,15 +125,15 @@ DWORD WINAPI MonitorThread(LPVOID param) {
 
     if (wts) {
         auto unreg = reinterpret_cast<SessionUnregisterFn>(
-            reinterpret_cast<void*>(::GetProcAddress(wts, "WTSUnRegisterSessionNotification")));
+            reinterpret_cast<void*>(::GetProcAddress(wts.get(), "WTSUnRegisterSessionNotification")));
         if (unreg)
             unreg(window);
-        ::FreeLibrary(wts);
+        wts.reset();
     }
     ::DestroyWindow(window);
     ::UnregisterClassW(kClassName, instance);
     WriteWindow(record, nullptr);
-    ::SetEvent(record.doneEvent);
+    ::SetEvent(record.doneEvent.get());
     return 0;
 }
 
@@ -150,8 +150,8 @@ void VKOCPMMonitor_Start(VKOCPMMonitorRecord& record) {
     if (record.thread)
         return;
     if (record.doneEvent)
-        ::ResetEvent(record.doneEvent);
-    record.thread = ::CreateThread(nullptr, 0, &MonitorThread, &record, 0, nullptr);
+        ::ResetEvent(record.doneEvent.get());
+    record.thread.reset(::CreateThread(nullptr, 0, &MonitorThread, &record, 0, nullptr));
 }
 
 bool VKOCPMMonitor_Stop(VKOCPMMonitorRecord& record) {
@@ -161,21 +161,20 @@ bool VKOCPMMonitor_Stop(VKOCPMMonitorRecord& record) {
     // or it has ended by itself.
     bool asked = false;
     const DWORD begin = ::GetTickCount();
-    while (::WaitForSingleObject(record.thread, asked ? 100 : 10) == WAIT_TIMEOUT &&
+    while (::WaitForSingleObject(record.thread.get(), asked ? 100 : 10) == WAIT_TIMEOUT &&
            ::GetTickCount() - begin < kStopLimitMs) {
         HWND window = ReadWindow(record);
         if (window && !asked)
             asked = ::PostMessageW(window, WM_PM_WINDOW_QUIT, 0, 0) != FALSE;
     }
-    const bool ended = ::WaitForSingleObject(record.thread, 0) == WAIT_OBJECT_0;
+    const bool ended = ::WaitForSingleObject(record.thread.get(), 0) == WAIT_OBJECT_0;
     if (!ended) {
         VKO_LOG("VKOCPMMonitor_Stop", "Monitor Thread Not Ended");
         HMODULE pinned = nullptr;
         ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                              reinterpret_cast<LPCWSTR>(&MonitorThread), &pinned);
     }
-    ::CloseHandle(record.thread);
-    record.thread = nullptr;
+    record.thread.reset();
     return ended;
 }
 
@@ -222,13 +221,16 @@ void VKOCBIManager::OnOSSuspend(const char* eventName) {
     if (IsSuspendName(stateInfo_.GetStateInfo()))
         return; // already suspended
     stateInfo_.UpdateStateInfo(eventName);
-    ::ResetEvent(disconnectFinished_);
-    if (dataConnection_ && VKOCBIDataConnect_DisConnect(*dataConnection_) == VKOBI_OK) {
-        ::WaitForSingleObject(disconnectFinished_, kFirstDisconnectWaitMs);
+    HANDLE finished = disconnectFinished_.get();
+    ::ResetEvent(finished);
+    // A manager that VKOBI_Uninit has begun to take down starts no disconnect: its completion would no
+    // longer reach it, and the waits below would only hold up the tear-down.
+    if (dataConnection_ && InService() && dataConnection_->VKOBI_DataDisConnect() == VKOBI_OK) {
+        ::WaitForSingleObject(finished, kFirstDisconnectWaitMs);
         VKO_LOG(label, "Disconnect Finished");
-        ::ResetEvent(disconnectFinished_);
-        if (VKOCBIDataConnect_DisConnect(*dataConnection_) == VKOBI_OK) {
-            ::WaitForSingleObject(disconnectFinished_, kFinalDisconnectWaitMs);
+        ::ResetEvent(finished);
+        if (InService() && dataConnection_->VKOBI_DataDisConnect() == VKOBI_OK) {
+            ::WaitForSingleObject(finished, kFinalDisconnectWaitMs);
             VKO_LOG(label, "Disconnect Finished Final");
         }
     }

@@ -59,23 +59,15 @@ bool ReadString(HKEY key, const wchar_t* name, std::wstring& text) {
 
 } // namespace
 
-VKOCPppServiceImpl::VKOCPppServiceImpl() {
-    stopEvent_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-}
+VKOCPppServiceImpl::VKOCPppServiceImpl() : stopEvent_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 VKOCPppServiceImpl::~VKOCPppServiceImpl() {
     SetDialService(nullptr, this);
     if (stopEvent_)
-        ::SetEvent(stopEvent_);
+        ::SetEvent(stopEvent_.get());
     Stop(); // the monitor ends on the stop event; a monitor that has ended is only released
-    {
-        VKOCLockGuard hold(dialLock_);
-        if (dialDone_)
-            ::CloseHandle(dialDone_);
-        dialDone_ = nullptr;
-    }
-    if (stopEvent_)
-        ::CloseHandle(stopEvent_);
+    VKOCLockGuard hold(dialLock_);
+    dialDone_.reset();
 }
 
 void VKOCPppServiceImpl::SetNotifyTarget(VKOCPppServiceNotify* target) {
@@ -123,14 +115,12 @@ void VKOCPppServiceImpl::OnDialEvent(UINT message, DWORD state, DWORD error) {
         }
     }
     if (done && dialDone_)
-        ::SetEvent(dialDone_);
+        ::SetEvent(dialDone_.get());
 }
 
 void VKOCPppServiceImpl::FinishDial() {
     VKOCLockGuard hold(dialLock_);
-    if (dialDone_)
-        ::CloseHandle(dialDone_);
-    dialDone_ = nullptr;
+    dialDone_.reset();
 }
 
 void VKOCPppServiceImpl::HangUpDirectly() {
@@ -182,22 +172,20 @@ int VKOCPppServiceImpl::Dial(const VKOCConnectParaSet& paras) {
         return VKODC_ERROR_SYSTEM;
     }
 
-    HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    guard::Event created(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    // Owned by dialDone_ from below until FinishDial, which comes only after the wait on it.
+    const HANDLE done = created.get();
     {
         VKOCLockGuard hold(dialLock_);
         // A hang-up that came while the entry was written ends the dial here; one that comes later
         // finds the event and releases the wait below.
         if (dialArmed_ && dialAbandoned_) {
-            if (done)
-                ::CloseHandle(done);
             ::SecureZeroMemory(dialParams.szPassword, sizeof dialParams.szPassword);
             VKO_PLAIN("VKOCPppServiceImpl RasDial cancelled before dialing");
             return VKODC_ERROR_RAS;
         }
         dialArmed_ = false; // from here a hang-up finds the event and releases the wait below
-        if (dialDone_)
-            ::CloseHandle(dialDone_);
-        dialDone_ = done;
+        dialDone_ = std::move(created);
         dialResult_ = ras::kStateDisconnected;
         dialAbandoned_ = false;
     }
@@ -334,23 +322,21 @@ void VKOCPppServiceImpl::StartMonitor() {
     // signal must not end the new one.
     Stop();
     if (stopEvent_)
-        ::ResetEvent(stopEvent_);
+        ::ResetEvent(stopEvent_.get());
     if (!Start())
         monitorRunning_ = false;
 }
 
 void VKOCPppServiceImpl::Run() {
-    HANDLE notify = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    guard::Event notify(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
     ras::HConn h = conn_;
-    if (!notify || ras::Current().ConnectionNotification(h, notify, ras::kNotifyDisconnection) != 0) {
-        if (notify)
-            ::CloseHandle(notify);
+    if (!notify || ras::Current().ConnectionNotification(h, notify.get(), ras::kNotifyDisconnection) != 0) {
         VKO_PLAIN("VKOCPppServiceImpl    monitor reg fail");
         return;
     }
-    HANDLE waits[2] = {stopEvent_, notify};
+    HANDLE waits[2] = {stopEvent_.get(), notify.get()};
     DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    ::CloseHandle(notify);
+    notify.reset();
     // Cleared before the target is told: a connection made again from its handlers gets a monitor of
     // its own (started once this thread has ended).
     monitorRunning_ = false;
@@ -371,7 +357,7 @@ int VKOCPppServiceImpl::HangUp() {
         dialResult_ = ras::kStateDisconnected;
         dialAbandoned_ = true;
         if (dialDone_)
-            ::SetEvent(dialDone_);
+            ::SetEvent(dialDone_.get());
     }
     return HangUpLink();
 }
@@ -381,7 +367,7 @@ int VKOCPppServiceImpl::HangUpLink() {
     if (!h)
         return VKODC_OK;
     if (monitorRunning_.exchange(false) && stopEvent_)
-        ::SetEvent(stopEvent_);
+        ::SetEvent(stopEvent_.get());
     ras::Api& api = ras::Current();
     DWORD r = api.HangUp(h);
     if (r == ras::kErrorNoConnection) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "common/scope_guards.h"
 #include "linkdial/core/core.h"
 #include "linkdial/ppp/ras_api.h"
 
@@ -62,10 +63,10 @@ private:
     VKOCPppServiceNotify* target_ = nullptr;
     VKOCCriticalSection targetLock_; // held while the target is told, so it cannot vanish meanwhile
     std::atomic<DWORD> lastError_{0};
-    HANDLE stopEvent_ = nullptr; // auto reset
+    guard::Event stopEvent_; // auto reset
     // The dial-completion event and the result live under one lock: a notifier that RAS delivers late
     // must neither signal a closed (and perhaps reused) handle nor turn an abandoned dial into a success.
-    HANDLE dialDone_ = nullptr;
+    guard::Event dialDone_;
     DWORD dialResult_ = ras::kStateDisconnected;
     bool dialAbandoned_ = false;
     bool dialArmed_ = false; // a hang-up since ArmDial ends the coming dial before it begins

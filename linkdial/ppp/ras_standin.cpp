@@ -90,7 +90,7 @@ bool StandIn::DropLinkLocked(std::unique_lock<companion::Mutex>&) {
         if (!c.hungUp && c.state == kStateConnected) {
             c.state = kStateDisconnected;
             if (c.notifyEvent)
-                ::SetEvent(c.notifyEvent);
+                ::SetEvent(c.notifyEvent.get());
             return true;
         }
     }
@@ -151,10 +151,7 @@ size_t StandIn::LiveConnections() {
 
 void StandIn::ForgetLocked(Connection& c) {
     c.hungUp = true;
-    if (c.notifyEvent) {
-        ::CloseHandle(c.notifyEvent);
-        c.notifyEvent = nullptr;
-    }
+    c.notifyEvent.reset();
 }
 
 void StandIn::JoinDialThread() {
@@ -279,13 +276,10 @@ DWORD StandIn::ConnectionNotification(HConn h, HANDLE event, DWORD flags) {
     if (!(flags & kNotifyDisconnection) || !event)
         return kErrorInvalidParameter;
     Connection& c = it->second;
-    if (c.notifyEvent)
-        ::CloseHandle(c.notifyEvent);
-    c.notifyEvent = nullptr;
-    ::DuplicateHandle(::GetCurrentProcess(), event, ::GetCurrentProcess(), &c.notifyEvent, 0, FALSE,
+    ::DuplicateHandle(::GetCurrentProcess(), event, ::GetCurrentProcess(), c.notifyEvent.out(), 0, FALSE,
                       DUPLICATE_SAME_ACCESS);
     if (c.state == kStateDisconnected && c.notifyEvent)
-        ::SetEvent(c.notifyEvent);
+        ::SetEvent(c.notifyEvent.get());
     return 0;
 }
 

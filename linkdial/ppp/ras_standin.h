@@ -6,6 +6,7 @@
 
 #include "linkdial/ppp/ras_api.h"
 
+#include "common/scope_guards.h"
 #include "common/win32_threads.h"
 #include <deque>
 #include <map>
@@ -94,7 +95,7 @@ private:
         DWORD sent = 0;
         DWORD received = 0;
         DWORD upTick = 0;
-        HANDLE notifyEvent = nullptr; // our own duplicate of the registered event
+        guard::Event notifyEvent; // our own duplicate of the registered event
     };
 
     void RunDial(HConn conn, DialFunc notifier, Script script, unsigned generation);

@@ -37,13 +37,10 @@ void VKOCBIDataConnectBase::SyncRecordFromDB() {
 void VKOCBIDataConnectBase::GetAllConnectRecord() {
     const char* label = LABEL("GetAllConnectRecord");
     VKO_ENTER(label);
-    VKOCBIManager* manager = VKOCBIManager::Current();
     VKOCLockGuard hold(recordLock_);
     std::vector<VKOBI_ConnectRecord>& list = Mirror();
     list.clear();
-    if (!manager)
-        return;
-    VKOCRecordStore& store = manager->RecordStore();
+    VKOCRecordStore& store = owner_.RecordStore();
     VKO_LOG(label, "Call DB_DataGetAllRecord");
     int32_t count = 0;
     if (!store.GetAllRecord(&count, nullptr) || count <= 0)
@@ -70,8 +67,8 @@ void VKOCBIDataConnectBase::GetAllConnectRecord() {
 void VKOCBIDataConnectBase::AddNewDataRecord() {
     const char* label = LABEL("AddNewDataRecord");
     VKO_ENTER(label);
-    VKOCBIManagerUse manager;
-    if (!manager || manager->DataConnection() != this)
+    // An owner being torn down keeps no more records.
+    if (!OwnerInService())
         return;
     VKOCLockGuard stat(statLock_);
     VKOBI_ConnectRecord record;
@@ -89,7 +86,7 @@ void VKOCBIDataConnectBase::AddNewDataRecord() {
         VKO_LOG(label, "Call DB_DataAddNewRecord");
         // The store writes the id it gave into the record, so the mirror can find it again for a
         // deletion by id; a store that does not leaves it 0.
-        if (manager->RecordStore().AddNewRecord(&record)) {
+        if (owner_.RecordStore().AddNewRecord(&record)) {
             VKO_LOG(label, "Add To Vector");
             Mirror().push_back(record);
         }
@@ -112,8 +109,6 @@ int VKOCBIDataConnectBase::VKOBI_DataGetConnectRecord(int64_t startTime, int64_t
                                                       int32_t* count, VKOBI_ConnectRecord* records) {
     const char* label = LABEL("VKOBI_DataGetConnectRecord");
     VKO_ENTER(label);
-    if (!VKOCBIManager::Current())
-        return VKOBI_ERR_NOT_INIT;
     if (!count)
         return VKOBI_ERR_INVALID_PARAM;
     SyncRecordFromDB();
@@ -142,9 +137,6 @@ int VKOCBIDataConnectBase::VKOBI_DataGetConnectRecord(int64_t startTime, int64_t
 int VKOCBIDataConnectBase::VKOBI_DataSetConnectRecord(int32_t count, VKOBI_ConnectRecord* records) {
     const char* label = LABEL("VKOBI_DataSetConnectRecord");
     VKO_ENTER(label);
-    VKOCBIManager* manager = VKOCBIManager::Current();
-    if (!manager)
-        return VKOBI_ERR_NOT_INIT;
     if (!records)
         return VKOBI_ERR_INVALID_PARAM;
     if (count <= 0)
@@ -154,7 +146,7 @@ int VKOCBIDataConnectBase::VKOBI_DataSetConnectRecord(int32_t count, VKOBI_Conne
             records[i]; // the store may write its id; the caller's array stays as given
         copy.APN[sizeof copy.APN - 1] = '\0';
         copy.Reserved1[sizeof copy.Reserved1 - 1] = '\0';
-        if (manager->RecordStore().AddNewRecord(&copy))
+        if (owner_.RecordStore().AddNewRecord(&copy))
             VKO_LOG(label, "Add To Vector");
     }
     g_loaded = false;
@@ -166,21 +158,18 @@ int VKOCBIDataConnectBase::VKOBI_DataSetConnectRecord(int32_t count, VKOBI_Conne
 int VKOCBIDataConnectBase::VKOBI_DataDeleteConnectRecord(int32_t recordId) {
     const char* label = LABEL("VKOBI_DataDeleteConnectRecord");
     VKO_ENTER(label);
-    VKOCBIManager* manager = VKOCBIManager::Current();
-    if (!manager)
-        return VKOBI_ERR_NOT_INIT;
     VKOCLockGuard hold(recordLock_);
     std::vector<VKOBI_ConnectRecord>& list = Mirror();
     if (recordId == kDeleteAll) {
         VKO_LOG(label, "Call DB_DataDeleteAllRecord");
-        if (!manager->RecordStore().DeleteAllRecord())
+        if (!owner_.RecordStore().DeleteAllRecord())
             return VKOBI_ERR_DB;
         VKO_LOG(label, "Empty Vector");
         list.clear();
         return VKOBI_OK;
     }
     VKO_LOG(label, "Call DB_DataDeleteRecordByID");
-    if (!manager->RecordStore().DeleteRecordByID(recordId))
+    if (!owner_.RecordStore().DeleteRecordByID(recordId))
         return VKOBI_ERR_DB;
     VKO_LOG(label, "Find From Vector");
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -197,8 +186,6 @@ int VKOCBIDataConnectBase::VKOBI_DataGetStatisticsInfo(int64_t startTime, int64_
                                                        VKOBI_StatisticsInfo* out) {
     const char* label = LABEL("VKOBI_DataGetStatisticsInfo");
     VKO_ENTER(label);
-    if (!VKOCBIManager::Current())
-        return VKOBI_ERR_NOT_INIT;
     if (!out)
         return VKOBI_ERR_INVALID_PARAM;
     std::memset(out, 0, sizeof *out);

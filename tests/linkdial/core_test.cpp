@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/win32_threads.h"
+#include "linkdial/connection/data_connect.h" // VKODC_RegisterCallback, the upper layer's registration
 #include "linkdial/core/core.h"
 #include "linkdial/ppp/ras_standin.h"
 
