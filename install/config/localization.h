@@ -14,7 +14,8 @@ struct _LANGUAGE_ITEM_T {
 };
 
 // The texts and style values every language script provides (besides one name per language present); the
-// product checker demands them of a product's scripts.
+// product checker demands them of a product's scripts. Together with kOptionalLanguageScriptKeys they are
+// exactly the keys the program looks up: a test of the sources keeps them so.
 inline constexpr const char* kLanguageScriptKeys[] = {"Font",
                                                       "NextSetp",
                                                       "Install_Back",
@@ -23,7 +24,6 @@ inline constexpr const char* kLanguageScriptKeys[] = {"Font",
                                                       "Finish",
                                                       "OK",
                                                       "Install_Dir_Invalid",
-                                                      "Install_Dir_NotEnough",
                                                       "Install_Dir_Empty",
                                                       "Install_Dir_NotFull",
                                                       "Install_Dir_BadName",
@@ -59,7 +59,14 @@ inline constexpr const char* kLanguageScriptKeys[] = {"Font",
                                                       "Clean_Reister_Info",
                                                       "UnInstall_Backup_Files",
                                                       "Install_Finish",
-                                                      "UnInstall_Finish"};
+                                                      "UnInstall_Finish",
+                                                      "Install_Failed"};
+
+// Texts the program has a built-in text for, shown when a script lacks them: the checker only warns.
+inline constexpr const char* kOptionalLanguageScriptKeys[] = {
+    "Browse_Folder_Title",       "Install_Error_CreateFolder", "Install_Error_CopySetup",
+    "Install_Error_CopyPayload", "Install_Error_Unpack",       "Install_Error_Removed",
+    "Install_Error_RunAgain",    "Install_Error_StartWork"};
 
 // The languages found in .\localize at start-up, in the language box's order.
 const std::list<_LANGUAGE_ITEM_T>& LanguageList();

@@ -23,7 +23,6 @@ OK = "确定"
 
 -- 提示信息
 Install_Dir_Invalid = "无法使用该目标文件夹，请选择其他文件夹。"
-Install_Dir_NotEnough = "目标文件夹所在磁盘空间不足，至少需要 200 MB。"
 -- Why a destination folder cannot be used (one short line under the path), and the start-up
 -- message for a configuration that cannot be used
 Install_Dir_Empty = "请输入安装文件夹。"

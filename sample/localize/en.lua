@@ -23,7 +23,6 @@ OK = "OK"
 
 -- Messages
 Install_Dir_Invalid = "The destination folder cannot be used. Please choose another folder."
-Install_Dir_NotEnough = "There is not enough free space in the destination folder. At least 200 MB are needed."
 -- Why a destination folder cannot be used (one short line under the path), and the start-up
 -- message for a configuration that cannot be used
 Install_Dir_Empty = "Enter the folder to install into."

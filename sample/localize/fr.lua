@@ -24,7 +24,6 @@ OK = "OK"
 
 -- Messages
 Install_Dir_Invalid = "Ce dossier de destination ne peut pas être utilisé. Veuillez choisir un autre dossier."
-Install_Dir_NotEnough = "L'espace libre est insuffisant dans le dossier de destination. Au moins 200 Mo sont nécessaires."
 -- Why a destination folder cannot be used (one short line under the path), and the start-up
 -- message for a configuration that cannot be used
 Install_Dir_Empty = "Indiquez le dossier d'installation."

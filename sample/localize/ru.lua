@@ -23,7 +23,6 @@ OK = "ОК"
 
 -- Сообщения
 Install_Dir_Invalid = "Эту папку нельзя использовать для установки. Выберите другую папку."
-Install_Dir_NotEnough = "Недостаточно свободного места в папке установки. Требуется не менее 200 МБ."
 -- Why a destination folder cannot be used (one short line under the path), and the start-up
 -- message for a configuration that cannot be used
 Install_Dir_Empty = "Укажите папку для установки."

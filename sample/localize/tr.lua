@@ -24,7 +24,6 @@ OK = "Tamam"
 
 -- İletiler
 Install_Dir_Invalid = "Bu hedef klasör kullanılamaz. Lütfen başka bir klasör seçin."
-Install_Dir_NotEnough = "Hedef klasörde yeterli boş alan yok. En az 200 MB gereklidir."
 -- Why a destination folder cannot be used (one short line under the path), and the start-up
 -- message for a configuration that cannot be used
 Install_Dir_Empty = "Kurulum klasörünü girin."

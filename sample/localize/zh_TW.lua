@@ -23,7 +23,6 @@ OK = "確定"
 
 -- 訊息
 Install_Dir_Invalid = "無法使用此目的資料夾，請選擇其他資料夾。"
-Install_Dir_NotEnough = "目的資料夾所在磁碟空間不足，至少需要 200 MB。"
 -- Why a destination folder cannot be used (one short line under the path), and the start-up
 -- message for a configuration that cannot be used
 Install_Dir_Empty = "請輸入安裝資料夾。"

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -19,11 +21,80 @@ constexpr LANGID kGerman = 0x0407;
 constexpr LANGID kChineseTaiwan = 0x0404;
 
 const char* const kLanguageCodes[] = {"en", "cn", "zh_TW", "ru", "fr", "tr"};
-// Texts the sample scripts hold besides those every script must: the program has its own for them.
-const char* const kOptionalTextKeys[] = {"Browse_Folder_Title"};
 
 std::wstring Wide(const char* text) {
     return text::Utf8ToWide(text);
+}
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The names the sample's language scripts assign, all scripts together.
+std::set<std::string> SampleScriptKeys() {
+    std::set<std::string> keys;
+    for (const char* language : kLanguageCodes) {
+        std::istringstream lines(testsupport::ReadBytes(
+            Join(testsupport::SampleFolder(), L"localize\\" + Wide(language) + L".lua")));
+        std::string line;
+        while (std::getline(lines, line)) {
+            size_t end = 0;
+            while (end < line.size() && IsNameChar(line[end]))
+                ++end;
+            size_t eq = line.find_first_not_of(' ', end);
+            if (end > 0 && !std::isdigit(static_cast<unsigned char>(line[0])) && eq != std::string::npos &&
+                line[eq] == '=')
+                keys.insert(line.substr(0, end));
+        }
+    }
+    return keys;
+}
+
+// The text keys the program's sources look up. Keys travel through tables, button and status setters and
+// engine reports before they reach the lookup, so a key is any name-like wide literal of the sources that
+// a sample script defines, and any literal handed straight to a lookup or a key setter (a new key the
+// sample lacks too).
+std::set<std::string> KeysTheSourcesLookUp(const std::set<std::string>& scriptKeys) {
+    static const char* const kKeyCalls[] = {"LangText(", "LangTextOr(", "GetLangText(", "SetKey(",
+                                            "SetStatusKey("};
+    std::set<std::string> used;
+    std::function<void(const std::wstring&)> scan = [&](const std::wstring& folder) {
+        testsupport::ForEachEntry(folder, [&](const WIN32_FIND_DATAW& data, const std::wstring& item) {
+            const std::wstring name = data.cFileName;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                scan(item);
+                return;
+            }
+            if (name.size() < 3 ||
+                (name.substr(name.size() - 2) != L".h" && name.substr(name.size() - 4) != L".cpp"))
+                return;
+            const std::string text = testsupport::ReadBytes(item);
+            for (size_t at = text.find("L\""); at != std::string::npos; at = text.find("L\"", at + 2)) {
+                if (at > 0 && IsNameChar(text[at - 1]))
+                    continue; // the end of a longer name, not a wide literal
+                size_t end = at + 2;
+                while (end < text.size() && IsNameChar(text[end]))
+                    ++end;
+                if (end == at + 2 || end >= text.size() || text[end] != '"' ||
+                    std::isdigit(static_cast<unsigned char>(text[at + 2])))
+                    continue;
+                const std::string key = text.substr(at + 2, end - at - 2);
+                bool handedToLookup = false;
+                for (const char* call : kKeyCalls) {
+                    const size_t length = strlen(call);
+                    const size_t open = at > 0 ? text.find_last_not_of(" \t\r\n", at - 1) : std::string::npos;
+                    handedToLookup |= open != std::string::npos && open + 1 >= length &&
+                                      text.compare(open + 1 - length, length, call) == 0;
+                }
+                if (handedToLookup || scriptKeys.count(key))
+                    used.insert(key);
+            }
+        });
+    };
+    scan(std::wstring(TEST_SOURCE_DIR) + L"\\install");
+    for (const char* code : kLanguageCodes)
+        used.erase(code); // language names: every script names every language present, whatever it is
+    return used;
 }
 
 // Runs LoadLanguages on a copy of the sample with a chosen run mode and user language.
@@ -312,7 +383,8 @@ TEST(SampleTexts, EveryScriptHasEveryTextAndNamesEveryLanguage) {
         SCOPED_TRACE(language);
         SetCurrentLanguageForTesting(Wide(language));
         std::vector<const char*> keys(std::begin(kLanguageScriptKeys), std::end(kLanguageScriptKeys));
-        keys.insert(keys.end(), std::begin(kOptionalTextKeys), std::end(kOptionalTextKeys));
+        keys.insert(keys.end(), std::begin(kOptionalLanguageScriptKeys),
+                    std::end(kOptionalLanguageScriptKeys));
         keys.insert(keys.end(), std::begin(kLanguageCodes), std::end(kLanguageCodes));
         for (const char* key : keys) {
             std::wstring text;
@@ -325,23 +397,8 @@ TEST(SampleTexts, EveryScriptHasEveryTextAndNamesEveryLanguage) {
 // language: every key of every sample script must have a text in all of them.
 TEST(SampleTexts, EveryKeyOfAnyScriptHasATextInEveryScript) {
     SetProgramFolderForTesting(testsupport::SampleFolder());
-    std::set<std::string> keys;
-    for (const char* language : kLanguageCodes) {
-        std::istringstream lines(testsupport::ReadBytes(
-            Join(testsupport::SampleFolder(), L"localize\\" + Wide(language) + L".lua")));
-        std::string line;
-        while (std::getline(lines, line)) {
-            size_t end = 0;
-            while (end < line.size() &&
-                   (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_'))
-                ++end;
-            size_t eq = line.find_first_not_of(' ', end);
-            if (end > 0 && !std::isdigit(static_cast<unsigned char>(line[0])) && eq != std::string::npos &&
-                line[eq] == '=')
-                keys.insert(line.substr(0, end));
-        }
-    }
-    EXPECT_GT(keys.size(), std::size(kLanguageScriptKeys) + std::size(kOptionalTextKeys));
+    const std::set<std::string> keys = SampleScriptKeys();
+    EXPECT_GT(keys.size(), std::size(kLanguageScriptKeys) + std::size(kOptionalLanguageScriptKeys));
     for (const char* language : kLanguageCodes) {
         SCOPED_TRACE(language);
         SetCurrentLanguageForTesting(Wide(language));
@@ -349,5 +406,35 @@ TEST(SampleTexts, EveryKeyOfAnyScriptHasATextInEveryScript) {
             std::wstring text;
             EXPECT_GT(GetLangText(Wide(key.c_str()), text), 0) << key;
         }
+    }
+}
+
+// The checker demands what kLanguageScriptKeys lists and warns about kOptionalLanguageScriptKeys: a key
+// the program looks up that neither lists would never be asked of a product (its text would be empty),
+// and a listed key the program no longer looks up would refuse products for nothing. The sample carries
+// no text that nothing shows.
+TEST(TextKeys, TheListsHoldExactlyTheKeysTheProgramLooksUp) {
+    const std::set<std::string> scriptKeys = SampleScriptKeys();
+    const std::set<std::string> used = KeysTheSourcesLookUp(scriptKeys);
+    ASSERT_GT(used.size(), 40u) << "the scan of the sources found too few keys to be trusted";
+    const std::set<std::string> required(std::begin(kLanguageScriptKeys), std::end(kLanguageScriptKeys));
+    const std::set<std::string> optional(std::begin(kOptionalLanguageScriptKeys),
+                                         std::end(kOptionalLanguageScriptKeys));
+    for (const std::string& key : used)
+        EXPECT_TRUE(required.count(key) || optional.count(key))
+            << key
+            << " is looked up but listed in neither kLanguageScriptKeys nor kOptionalLanguageScriptKeys";
+    for (const std::string& key : required)
+        EXPECT_TRUE(used.count(key)) << key << " is in kLanguageScriptKeys but nothing looks it up";
+    for (const std::string& key : optional) {
+        EXPECT_TRUE(used.count(key)) << key << " is in kOptionalLanguageScriptKeys but nothing looks it up";
+        EXPECT_FALSE(required.count(key)) << key << " is in both lists";
+    }
+    for (const std::string& key : scriptKeys) {
+        const bool languageName =
+            std::find_if(std::begin(kLanguageCodes), std::end(kLanguageCodes),
+                         [&](const char* code) { return key == code; }) != std::end(kLanguageCodes);
+        EXPECT_TRUE(languageName || used.count(key))
+            << key << " is in the sample's scripts but nothing shows it";
     }
 }

@@ -89,6 +89,18 @@ broken_products_give_their_message_and_line() {
     return $ok
 }
 
+# A text the wizard has its own for (a failed install's messages) may be left out: a warning, no error.
+missing_text_with_a_fallback_is_a_warning() {
+    local dir=$tmp/fallback/sample out status
+    rm -rf "$dir" && mkdir -p "$(dirname "$dir")" && cp -r "$src/sample" "$dir"
+    sed -i '/^Install_Error_StartWork = /d' "$dir/localize/tr.lua"
+    out=$(mk --check "$dir" 2>&1)
+    status=$?
+    echo "$out" | grep -F 'tr.lua' || true
+    expect "exit 0" [ $status = 0 ] &&
+        expect "a warning for the text" grep -q '^localize/tr\.lua: warning: Install_Error_StartWork: missing' <<<"$out"
+}
+
 iso_files() { xorriso -no_rc -joliet on -indev "$1" -find / -type f 2>/dev/null | tr -d "'" | sort; }
 
 image_lists_the_expected_files() {
@@ -190,6 +202,7 @@ install_and_uninstall_from_the_image() {
 
 run sample_passes_the_check sample_passes_the_check
 run broken_products_give_their_message_and_line broken_products_give_their_message_and_line
+run missing_text_with_a_fallback_is_a_warning missing_text_with_a_fallback_is_a_warning
 run image_lists_the_expected_files image_lists_the_expected_files
 run same_input_gives_the_same_image same_input_gives_the_same_image
 run skin_goes_into_install_exe skin_goes_into_install_exe

@@ -405,6 +405,9 @@ private:
             return;
         }
         std::vector<std::string> names(std::begin(kLanguageScriptKeys), std::end(kLanguageScriptKeys));
+        names.insert(names.end(), std::begin(kOptionalLanguageScriptKeys),
+                     std::end(kOptionalLanguageScriptKeys));
+        const size_t optionalEnd = names.size();
         std::set<std::wstring> codes;
         for (const std::wstring& script : scripts) {
             const std::wstring code = script.substr(0, script.size() - 4);
@@ -429,7 +432,13 @@ private:
             for (size_t i = 0; i < names.size(); ++i) {
                 if (statuses[i] == kLuaReadOk)
                     continue;
-                const bool languageName = i >= std::size(kLanguageScriptKeys);
+                if (i >= std::size(kLanguageScriptKeys) && i < optionalEnd) {
+                    Warning(path, AssignmentLine(path, names[i]),
+                            Utf8ToWide(names[i]) +
+                                L": missing (it must be a text; without it the wizard shows its own)");
+                    continue;
+                }
+                const bool languageName = i >= optionalEnd;
                 Error(path, AssignmentLine(path, names[i]),
                       text::Utf8ToWide(names[i]) +
                           (languageName
