@@ -519,6 +519,7 @@ int Bench(const std::wstring& work, int sampleRounds, int largeRounds) {
         printf("\n");
     }
     int missed = 0;
+    int judged = 0;
     auto judge = [&](const char* what, int a, int b, const wchar_t* name, double target) {
         if (!rows[a].seconds.count(name)) {
             printf("  %-28s %-6ls not run\n", what, name);
@@ -529,6 +530,7 @@ int Bench(const std::wstring& work, int sampleRounds, int largeRounds) {
         const bool failed = rows[a].failed.count(name) || rows[b].failed.count(name);
         const bool pass = ratio <= target && !failed;
         missed += pass ? 0 : 1;
+        ++judged;
         printf("  %-28s %-6ls %7.2f / %6.2f s = %5.2f  (at most %.1f)  %s\n", what, name, ours, theirs, ratio,
                target,
                failed ? "MISS (a run failed)"
@@ -542,7 +544,7 @@ int Bench(const std::wstring& work, int sampleRounds, int largeRounds) {
     judge("uninstall, ours / NSIS", kUninstall, kNsisUninstall, L"large", 3.0);
     judge("engine / bare work", kEngine, kBare, L"sample", 1.2);
     judge("engine / bare work", kEngine, kBare, L"large", 1.2);
-    printf("%d of 6 targets missed\n", missed);
+    printf("%d of %d targets measured missed\n", missed, judged);
     printf("\npeak working set (MiB)     sample   large\n");
     printf("  install.exe              %6.1f  %6.1f\n", MiB(rows[kInstall].peak[L"sample"]),
            MiB(rows[kInstall].peak[L"large"]));
