@@ -7,8 +7,9 @@
 #include <shellapi.h>
 #include <windows.h>
 
-#include <cwchar>
+#include <cstddef>
 #include <cstdlib>
+#include <cwchar>
 
 namespace {
 
@@ -20,7 +21,81 @@ bool ProgramFileExists(const std::wstring& path) {
     return find && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsAbsolute(const std::wstring& path) {
+    return (path.size() > 2 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
+           (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\');
+}
+
+bool HasExtension(const std::wstring& path, const wchar_t* extension) {
+    const size_t n = wcslen(extension);
+    return path.size() > n && OrdinalEqualNoCase(std::wstring_view(path).substr(path.size() - n), extension);
+}
+
+std::wstring CommandInterpreterPath() {
+    wchar_t path[MAX_PATH + 1] = {};
+    const DWORD n = GetEnvironmentVariableW(L"COMSPEC", path, MAX_PATH);
+    return n == 0 || n >= MAX_PATH ? std::wstring() : std::wstring(path, n);
+}
+
+// Reads the subsystem field of a program's image header.
+bool IsConsoleImage(const std::wstring& path) {
+    guard::Handle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return false;
+    const auto readAt = [&](LONG offset, void* into, DWORD size) {
+        DWORD got = 0;
+        return SetFilePointer(file.get(), offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+               ReadFile(file.get(), into, size, &got, nullptr) && got == size;
+    };
+    IMAGE_DOS_HEADER dos = {};
+    if (!readAt(0, &dos, sizeof(dos)) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew <= 0 ||
+        dos.e_lfanew > 0x10000)
+        return false;
+    DWORD signature = 0;
+    IMAGE_FILE_HEADER header = {};
+    WORD subsystem = 0;
+    const LONG optional = dos.e_lfanew + static_cast<LONG>(sizeof(signature) + sizeof(header));
+    // The subsystem lies at the same place in the optional headers of 32- and 64-bit images.
+    const LONG subsystemOffset = static_cast<LONG>(offsetof(IMAGE_OPTIONAL_HEADER32, Subsystem));
+    return readAt(dos.e_lfanew, &signature, sizeof(signature)) && signature == IMAGE_NT_SIGNATURE &&
+           readAt(dos.e_lfanew + static_cast<LONG>(sizeof(signature)), &header, sizeof(header)) &&
+           header.SizeOfOptionalHeader >= static_cast<size_t>(subsystemOffset) + sizeof(subsystem) &&
+           readAt(optional + subsystemOffset, &subsystem, sizeof(subsystem)) &&
+           subsystem == IMAGE_SUBSYSTEM_WINDOWS_CUI;
+}
+
 } // namespace
+
+guard::Process StartConsoleProgramHidden(const std::wstring& folder, const std::wstring& app,
+                                         const std::wstring& params) {
+    if (!IsAbsolute(app))
+        return guard::Process();
+    std::wstring program = app;
+    std::wstring command = L"\"" + app + L"\" " + params;
+    if (HasExtension(app, L".bat") || HasExtension(app, L".cmd")) {
+        // What the system does with a batch file it is asked to start: the command interpreter runs the
+        // command line as it stands (/s: only the outer quotes come off).
+        program = CommandInterpreterPath();
+        if (!ProgramFileExists(app) || !IsAbsolute(program))
+            return guard::Process();
+        command = L"\"" + program + L"\" /s /c \"" + command + L"\"";
+    } else if (!HasExtension(app, L".exe") || !IsConsoleImage(app)) {
+        return guard::Process();
+    }
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        return guard::Process();
+    guard::Thread thread(process.hThread);
+    return guard::Process(process.hProcess);
+}
 
 int RunCommand(const std::wstring& workdir, const std::wstring& app, const std::wstring& params,
                unsigned char wait, RunCheck check) {
@@ -33,21 +108,24 @@ int RunCommand(const std::wstring& workdir, const std::wstring& app, const std::
     TraceLine(L"[RunCommand]App: %s param:%s ", app.c_str(), params.c_str());
     TraceLine(L"[RunCommand]WorkPath: %s wait[%d]", folder.c_str(), wait);
 
-    SHELLEXECUTEINFOW info = {};
-    info.cbSize = sizeof(info);
-    // No error box from the shell: the programs that run this are windowless, and a box nobody answers
-    // would keep them (and whoever waits for them) waiting for ever.
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = L"Open";
-    info.lpFile = app.c_str();
-    info.lpParameters = params.c_str();
-    info.lpDirectory = folder.c_str();
-    info.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&info)) {
-        TraceLine(L"[RunCommand]ShellExecuteEx ERROR[%d]\n", GetLastError());
-        return -1;
+    guard::Process process = StartConsoleProgramHidden(folder, app, params);
+    if (!process) {
+        SHELLEXECUTEINFOW info = {};
+        info.cbSize = sizeof(info);
+        // No error box from the shell: the programs that run this are windowless, and a box nobody
+        // answers would keep them (and whoever waits for them) waiting for ever.
+        info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+        info.lpVerb = L"Open";
+        info.lpFile = app.c_str();
+        info.lpParameters = params.c_str();
+        info.lpDirectory = folder.c_str();
+        info.nShow = SW_HIDE;
+        if (!ShellExecuteExW(&info)) {
+            TraceLine(L"[RunCommand]ShellExecuteEx ERROR[%d]\n", GetLastError());
+            return -1;
+        }
+        process.reset(info.hProcess); // may be NULL when the shell handed the file to a running program
     }
-    guard::Process process(info.hProcess); // may be NULL when the shell handed the file to a running program
     if (!wait || !process)
         return 0;
 

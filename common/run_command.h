@@ -1,6 +1,8 @@
 // Starts a program hidden through the shell ("Open" verb), optionally waiting for it.
 #pragma once
 
+#include "common/scope_guards.h"
+
 #include <string>
 
 enum class RunCheck { RequireFile, NoFileCheck };
@@ -10,3 +12,13 @@ enum class RunCheck { RequireFile, NoFileCheck };
 // looked up in the current folder only); the uninstall launcher skips that test.
 int RunCommand(const std::wstring& workdir, const std::wstring& app, const std::wstring& params,
                unsigned char wait, RunCheck check = RunCheck::RequireFile);
+
+// Starts a console program hidden and without a console window: an ".exe" at an absolute path whose image
+// asks for a console, or a batch file there (run by the command interpreter named by COMSPEC, as the
+// system runs one). The shell would give it a new console whose window is made only to be hidden; under
+// Wine that window costs a console host process with a window for every archiver, command interpreter or
+// kill command run. Returns the process, or none when the program is none of these or cannot be started
+// so (one that needs elevation, a working folder that is not there): the caller then goes through the
+// shell as before. folder empty = the caller's current folder.
+guard::Process StartConsoleProgramHidden(const std::wstring& folder, const std::wstring& app,
+                                         const std::wstring& params);

@@ -2,6 +2,7 @@
 
 #include "launchers/uninstall/own_path.h"
 
+#include "common/run_command.h"
 #include "common/scope_guards.h"
 #include "common/trace_line.h"
 
@@ -78,16 +79,19 @@ int DeleteSelf(const std::wstring& comspec) {
     }
     const std::wstring params = DeleteParameters(shortPath);
 
-    SHELLEXECUTEINFOW info = {};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = L"Open";
-    info.lpFile = comspec.c_str();
-    info.lpParameters = params.c_str();
-    info.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&info))
-        return 0;
-    guard::Process interpreter(info.hProcess);
+    guard::Process interpreter = StartConsoleProgramHidden(L"", comspec, params);
+    if (!interpreter) {
+        SHELLEXECUTEINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+        info.lpVerb = L"Open";
+        info.lpFile = comspec.c_str();
+        info.lpParameters = params.c_str();
+        info.nShow = SW_HIDE;
+        if (!ShellExecuteExW(&info))
+            return 0;
+        interpreter.reset(info.hProcess);
+    }
 
     // The interpreter may only get to its del once this process is gone and its file is free.
     if (interpreter)

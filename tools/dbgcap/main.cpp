@@ -4,7 +4,7 @@
 //   dbgcap [--timeout SECONDS] [--cwd FOLDER] [--stop-at TEXT] [--times] [--] PROGRAM [ARGUMENTS...]
 //
 // --times begins each line with the seconds since the program was started ("  1.234 "), to see where a
-// run spends its time.
+// run spends its time, and ends with a stamped line saying when the program ended.
 // --stop-at ends the program right after the first string that begins with TEXT (exit code 0xC0DE).
 // The program and its arguments are passed on exactly as they were written on dbgcap's own command line.
 #include "common/text.h"
@@ -80,19 +80,18 @@ int wmain() {
     LARGE_INTEGER frequency, started;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&started);
-    options.onLine = [&](const std::string& line) {
-        std::string stamp;
-        if (times) {
-            LARGE_INTEGER now;
-            QueryPerformanceCounter(&now);
-            char text[32];
-            snprintf(text, sizeof(text), "%7.3f ",
-                     static_cast<double>(now.QuadPart - started.QuadPart) /
-                         static_cast<double>(frequency.QuadPart));
-            stamp = text;
-        }
-        WriteOut(stamp + TrimLineBreaks(line) + "\n");
+    const auto stamp = [&]() -> std::string {
+        if (!times)
+            return std::string();
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        char text[32];
+        snprintf(text, sizeof(text), "%7.3f ",
+                 static_cast<double>(now.QuadPart - started.QuadPart) /
+                     static_cast<double>(frequency.QuadPart));
+        return text;
     };
+    options.onLine = [&](const std::string& line) { WriteOut(stamp() + TrimLineBreaks(line) + "\n"); };
     if (!stopAt.empty())
         options.stopAfter = [&stopAt](const std::string& line) { return line.rfind(stopAt, 0) == 0; };
     CaptureResult result = CaptureDebugOutput(p, options);
@@ -104,5 +103,9 @@ int wmain() {
         WriteOut("dbgcap: time-out, the program was terminated\n");
     if (result.stopped)
         WriteOut("dbgcap: stopped at the requested line\n");
+    // With times, when the program ended: what it does after its last line counts as well.
+    if (times)
+        WriteOut(stamp() + "dbgcap: the program has ended with exit code " + std::to_string(result.exitCode) +
+                 "\n");
     return static_cast<int>(result.exitCode);
 }

@@ -7,13 +7,15 @@
 //       about N MB in about N files more (half plain, a quarter inside each archive), and for each of the
 //       two installs it once with install.exe so that <work>\<medium>-files holds the installed tree
 //       (the input of the NSIS installers); then uninstalls it again.
-//   installbench bench <work folder> [--rounds N]
-//       runs, interleaved, for each medium and round: the bare work (plain copy + bare 7z.exe), the engine
-//       in-process with a do-nothing progress receiver and no outside programs, the real quiet install
-//       ("install.exe install:quiet") and the installed Uninstall.exe's quiet uninstall (waited for until
-//       the launcher copy has removed the folder), and the NSIS installer <work>\<medium>-nsis.exe
-//       ("/S") with its uninstaller ("/S _?=", waited for, its leftover file and folder removed). Prints
-//       every round, the medians, the ratios against their targets and peak memory.
+//   installbench bench <work folder> [--rounds N] [--large-rounds N]
+//       runs, interleaved, N rounds of the sample medium (default 9) and N of the large one (default 5,
+//       spread among them): the bare work (plain copy + bare 7z.exe), the engine in-process with a
+//       do-nothing progress receiver and no outside programs, the real quiet install ("install.exe
+//       install:quiet") and the installed Uninstall.exe's quiet uninstall, and the NSIS installer
+//       <work>\<medium>-nsis.exe ("/S") with its uninstaller ("/S", as the record runs it). Each
+//       uninstall is waited for until every process it started has ended: our launcher's copy that
+//       removes the folder, the NSIS uninstaller's copy in TEMP. Prints every round, the medians, each
+//       target ratio with PASS or MISS, and peak memory.
 #include "common/scope_guards.h"
 #include "install/app/run_state.h"
 #include "install/config/tiny_lua.h"
@@ -35,8 +37,6 @@ namespace {
 // The in-process engine run writes its record under a GUID of its own.
 const char kEngineGuid[] = "{0F7A3C52-6B1D-4E29-8C40-BE11A5D9C7E3}";
 const wchar_t* const kMedia[] = {L"sample", L"large"};
-const wchar_t kInstallMutex[] = L"VKO_Install_K27R_Parvel_Mutex_1";
-const wchar_t kUninstallMutex[] = L"VKO_Install_K27R_Parvel_Mutex_2";
 constexpr DWORD kChainLimitMs = 300000;
 
 std::wstring Slash(const std::wstring& p) {
@@ -127,9 +127,42 @@ Started Run(const std::wstring& program, const std::wstring& args, const std::ws
     return result;
 }
 
-bool MutexExists(const wchar_t* name) {
-    guard::KernelObject mutex(OpenMutexW(SYNCHRONIZE, FALSE, name));
-    return static_cast<bool>(mutex);
+// Runs a program hidden inside a job of its own and waits until every process of the job has ended: the
+// program, and everything it started (an uninstaller's copy of itself, the programs that copy starts).
+// An uninstall has ended for the user when nothing of it runs any more; neither kind of uninstaller is
+// credited for handing its work to a process of its own that nobody waits for.
+Started RunChain(const std::wstring& program, const std::wstring& args, const std::wstring& folder) {
+    Started result;
+    guard::KernelObject job(CreateJobObjectW(nullptr, nullptr));
+    if (!job)
+        return result;
+    std::wstring command = L"\"" + program + L"\" " + args;
+    STARTUPINFOW si = {sizeof(si)};
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                        nullptr, folder.c_str(), &si, &pi))
+        return result;
+    guard::KernelObject process(pi.hProcess), thread(pi.hThread);
+    if (!AssignProcessToJobObject(job.get(), pi.hProcess)) {
+        TerminateProcess(pi.hProcess, 1);
+        return result;
+    }
+    ResumeThread(pi.hThread);
+    WaitForSingleObject(pi.hProcess, kChainLimitMs);
+    GetExitCodeProcess(pi.hProcess, &result.exitCode);
+    const DWORD start = GetTickCount();
+    for (;;) {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+        if (!QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &info, sizeof(info),
+                                       nullptr) ||
+            info.ActiveProcesses == 0 || GetTickCount() - start > kChainLimitMs)
+            break;
+        Sleep(2);
+    }
+    result.ok = true;
+    return result;
 }
 
 // Incompressible contents, so the archives cost what real product files would.
@@ -230,19 +263,15 @@ Timed OurInstall(const std::wstring& medium) {
     return t;
 }
 
-// The installed launcher hands over to install.exe without waiting, and install.exe's finish leaves the
-// folder to a copy of the launcher: the uninstall has ended when the folder is gone and neither of the
-// two programs still runs.
+// The installed launcher of a quiet uninstall waits for install.exe, whose finish leaves the folder to a
+// copy of the launcher: the uninstall has ended when that copy (and what it started) has ended too.
 Timed OurUninstall(const std::wstring& medium) {
     Timed t;
     const std::wstring root = InstalledRoot(medium);
     const double from = Now();
-    Started run = Run(root + L"\\Uninstall\\Uninstall.exe", L"Uninstall:quiet", root + L"\\Uninstall");
-    const double limit = Now() + kChainLimitMs / 1000.0;
-    while ((Exists(root) || MutexExists(kInstallMutex) || MutexExists(kUninstallMutex)) && Now() < limit)
-        Sleep(5);
+    Started run = RunChain(root + L"\\Uninstall\\Uninstall.exe", L"Uninstall:quiet", root + L"\\Uninstall");
     t.seconds = Now() - from;
-    t.ok = run.ok && !Exists(root);
+    t.ok = run.ok && run.exitCode == 0 && !Exists(root);
     return t;
 }
 
@@ -260,16 +289,32 @@ Timed NsisInstall(const std::wstring& work, const std::wstring& name, const std:
     return t;
 }
 
-// Run in place ("_?=") so that it can be waited for; the file and folder it cannot remove while it runs
-// are removed here, inside the timing.
+// Where an NSIS uninstaller started without "_?=" puts the copy of itself that does the work.
+void RemoveNsisTempCopies() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH, temp);
+    if (n == 0 || n > MAX_PATH)
+        return;
+    WIN32_FIND_DATAW d;
+    guard::Find find(FindFirstFileW((std::wstring(temp) + L"~nsu*.tmp").c_str(), &d));
+    if (!find)
+        return;
+    do {
+        RemoveTree(std::wstring(temp) + d.cFileName);
+    } while (FindNextFileW(find.get(), &d));
+}
+
+// Run as the uninstall record runs it: the uninstaller copies itself into TEMP, starts the copy and ends;
+// the copy removes the folder. Waited for until the copy has ended, like our launcher's copy.
 Timed NsisUninstall(const std::wstring& medium) {
     Timed t;
     const std::wstring root = NsisRoot(medium);
     const double from = Now();
-    Started run = Run(root + L"\\uninst.exe", L"/S _?=" + root, root);
-    RemoveTree(root);
+    Started run = RunChain(root + L"\\uninst.exe", L"/S", root);
     t.seconds = Now() - from;
     t.ok = run.ok && run.exitCode == 0 && !Exists(root);
+    RemoveTree(root);       // whatever a failed run left
+    RemoveNsisTempCopies(); // kept by the uninstaller until the next restart
     return t;
 }
 
@@ -394,6 +439,11 @@ struct Row {
     std::map<std::wstring, int> failed;
 };
 
+double MedianOf(const Row& row, const wchar_t* medium) {
+    auto found = row.seconds.find(medium);
+    return found == row.seconds.end() ? 0 : Median(found->second);
+}
+
 void Note(Row& row, const std::wstring& medium, const Timed& t) {
     row.seconds[medium].push_back(t.seconds);
     row.peak[medium] = std::max(row.peak[medium], t.peakBytes);
@@ -401,8 +451,36 @@ void Note(Row& row, const std::wstring& medium, const Timed& t) {
         ++row.failed[medium];
 }
 
-int Bench(const std::wstring& work, int rounds) {
-    enum { kBare, kEngine, kInstall, kUninstall, kNsisInstall, kNsisUninstall, kRows };
+enum { kBare, kEngine, kInstall, kUninstall, kNsisInstall, kNsisUninstall, kRows };
+
+// One round of a medium. Ours and NSIS take turns at going first, so that a load that rises or falls
+// during a round weighs on both alike.
+void RunRound(const std::wstring& work, const wchar_t* name, int round, Row (&rows)[kRows]) {
+    const std::wstring medium = work + name + L"\\";
+    Timed t[kRows];
+    t[kBare] = BareRun(medium, work + L"bare");
+    t[kEngine] = EngineRun(medium, work + L"engine");
+    const bool nsisFirst = round % 2 == 0;
+    if (nsisFirst) {
+        t[kNsisInstall] = NsisInstall(work, name, medium);
+        t[kNsisUninstall] = NsisUninstall(medium);
+    }
+    t[kInstall] = OurInstall(medium);
+    t[kUninstall] = OurUninstall(medium);
+    if (!nsisFirst) {
+        t[kNsisInstall] = NsisInstall(work, name, medium);
+        t[kNsisUninstall] = NsisUninstall(medium);
+    }
+    printf("round %d, %-6ls:", round, name);
+    for (int r = 0; r < kRows; ++r) {
+        Note(rows[r], name, t[r]);
+        printf(" %.2f%s", t[r].seconds, t[r].ok ? "" : "!");
+    }
+    printf("\n");
+    fflush(stdout);
+}
+
+int Bench(const std::wstring& work, int sampleRounds, int largeRounds) {
     Row rows[kRows] = {
         {L"bare work (copy + 7z.exe)", {}, {}, {}}, {L"engine work (in-process)", {}, {}, {}},
         {L"install.exe install:quiet", {}, {}, {}}, {L"Uninstall.exe Uninstall:quiet", {}, {}, {}},
@@ -415,46 +493,56 @@ int Bench(const std::wstring& work, int rounds) {
         }
         RemoveLeftovers(work + name + L"\\");
     }
+    RemoveNsisTempCopies();
+    printf("columns: bare, engine, install.exe, Uninstall.exe, NSIS install, NSIS uninstall (seconds)\n");
+    // The large rounds are spread evenly among the sample rounds.
+    const int rounds = std::max(sampleRounds, largeRounds);
+    int largeDone = 0;
     for (int round = 1; round <= rounds; ++round) {
-        for (const wchar_t* name : kMedia) {
-            const std::wstring medium = work + name + L"\\";
-            Timed t[kRows];
-            t[kBare] = BareRun(medium, work + L"bare");
-            t[kEngine] = EngineRun(medium, work + L"engine");
-            t[kInstall] = OurInstall(medium);
-            t[kUninstall] = OurUninstall(medium);
-            t[kNsisInstall] = NsisInstall(work, name, medium);
-            t[kNsisUninstall] = NsisUninstall(medium);
-            printf("round %d, %-6ls:", round, name);
-            for (int r = 0; r < kRows; ++r) {
-                Note(rows[r], name, t[r]);
-                printf(" %.2f%s", t[r].seconds, t[r].ok ? "" : "!");
-            }
-            printf("\n");
-            fflush(stdout);
-        }
+        if (round <= sampleRounds)
+            RunRound(work, L"sample", round, rows);
+        if (largeDone < largeRounds && (largeDone + 1) * rounds <= round * largeRounds)
+            RunRound(work, L"large", ++largeDone, rows);
     }
 
-    printf("\nmedians of %d rounds (\"!\" above: a run that did not do its work)\n", rounds);
+    printf("\nmedians of %d sample and %d large rounds (\"!\" above: a run that did not do its work)\n",
+           sampleRounds, largeRounds);
     printf("%-32s %12ls %12ls\n", "", kMedia[0], kMedia[1]);
     for (const Row& row : rows) {
         printf("%-32ls", row.label);
         for (const wchar_t* name : kMedia) {
             auto failed = row.failed.find(name);
-            printf(" %10.2f s%s", Median(row.seconds.at(name)), failed == row.failed.end() ? " " : "!");
+            printf(" %10.2f s%s", MedianOf(row, name), failed == row.failed.end() ? " " : "!");
         }
         printf("\n");
     }
-    auto ratio = [&](int a, int b, const wchar_t* name) {
-        return Median(rows[a].seconds.at(name)) / std::max(Median(rows[b].seconds.at(name)), 1e-6);
+    int missed = 0;
+    int judged = 0;
+    auto judge = [&](const char* what, int a, int b, const wchar_t* name, double target) {
+        if (!rows[a].seconds.count(name)) {
+            printf("  %-28s %-6ls not run\n", what, name);
+            return;
+        }
+        const double ours = MedianOf(rows[a], name), theirs = MedianOf(rows[b], name);
+        const double ratio = ours / std::max(theirs, 1e-6);
+        const bool failed = rows[a].failed.count(name) || rows[b].failed.count(name);
+        const bool pass = ratio <= target && !failed;
+        missed += pass ? 0 : 1;
+        ++judged;
+        printf("  %-28s %-6ls %7.2f / %6.2f s = %5.2f  (at most %.1f)  %s\n", what, name, ours, theirs, ratio,
+               target,
+               failed ? "MISS (a run failed)"
+               : pass ? "PASS"
+                      : "MISS");
     };
-    printf("\nratios (target)\n");
-    printf("  install   ours / NSIS:   sample %.2f (6.0)   large %.2f (0.8)\n",
-           ratio(kInstall, kNsisInstall, L"sample"), ratio(kInstall, kNsisInstall, L"large"));
-    printf("  uninstall ours / NSIS:   sample %.2f (6.0)   large %.2f (3.0)\n",
-           ratio(kUninstall, kNsisUninstall, L"sample"), ratio(kUninstall, kNsisUninstall, L"large"));
-    printf("  engine / bare work:      sample %.2f         large %.2f (1.2)\n",
-           ratio(kEngine, kBare, L"sample"), ratio(kEngine, kBare, L"large"));
+    printf("\ntargets (ratio of medians)\n");
+    judge("install, ours / NSIS", kInstall, kNsisInstall, L"sample", 6.0);
+    judge("uninstall, ours / NSIS", kUninstall, kNsisUninstall, L"sample", 6.0);
+    judge("install, ours / NSIS", kInstall, kNsisInstall, L"large", 0.8);
+    judge("uninstall, ours / NSIS", kUninstall, kNsisUninstall, L"large", 3.0);
+    judge("engine / bare work", kEngine, kBare, L"sample", 1.2);
+    judge("engine / bare work", kEngine, kBare, L"large", 1.2);
+    printf("%d of %d targets measured missed\n", missed, judged);
     printf("\npeak working set (MiB)     sample   large\n");
     printf("  install.exe              %6.1f  %6.1f\n", MiB(rows[kInstall].peak[L"sample"]),
            MiB(rows[kInstall].peak[L"large"]));
@@ -479,9 +567,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"bench" && argc >= 3) {
         FreeConsole();
-        return Bench(Slash(argv[2]), std::max(1, Option(argc, argv, L"--rounds", 5)));
+        return Bench(Slash(argv[2]), std::max(1, Option(argc, argv, L"--rounds", 9)),
+                     std::max(0, Option(argc, argv, L"--large-rounds", 5)));
     }
     fprintf(stderr, "usage: installbench prepare <sample medium folder> <work folder> [--mb N] [--files N]\n"
-                    "       installbench bench <work folder> [--rounds N]\n");
+                    "       installbench bench <work folder> [--rounds N] [--large-rounds N]\n");
     return 2;
 }
