@@ -62,7 +62,7 @@ BOOL CinstallApp::InitInstance(const wchar_t* commandTail) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, L"VKO_Install_K27R_Parvel_Mutex_1");
     if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(mutex);
-        exit(kExitAnotherInstance);
+        exit(kExitAnotherInstance); // NOLINT(concurrency-mt-unsafe): no other thread runs this early
     }
     m_instanceMutex.reset(mutex);
 
