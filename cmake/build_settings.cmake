@@ -12,9 +12,22 @@ target_include_directories(companion_includes INTERFACE "${CMAKE_SOURCE_DIR}")
 
 add_library(companion_warnings INTERFACE)
 target_compile_options(companion_warnings INTERFACE
-    $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -Werror>
-    # Win32 structures are filled field by field after a = {} as their documentation shows.
-    $<$<COMPILE_LANGUAGE:CXX>:-Wno-missing-field-initializers>)
+    $<$<COMPILE_LANGUAGE:C,CXX>:
+        -Wall -Wextra -Werror
+        -Wshadow
+        -Wconversion
+        -Wcast-qual
+        -Wformat=2
+        -Wduplicated-cond
+        -Wlogical-op
+        -Wnull-dereference
+        -Wundef>
+    $<$<COMPILE_LANGUAGE:CXX>:
+        -Wnon-virtual-dtor
+        -Woverloaded-virtual
+        -Wold-style-cast
+        # Win32 structures are filled field by field after a = {} as their documentation shows.
+        -Wno-missing-field-initializers>)
 
 # Every target of the folders below the source tree that compiles something gets both settings.
 function(companion_use_build_settings)
