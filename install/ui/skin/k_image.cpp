@@ -110,7 +110,7 @@ bool CkImage::decodePng(const void* data, DWORD size) {
         for (UINT y = 0; y < h; ++y)
             std::memcpy(bits_ + static_cast<size_t>(y) * w,
                         static_cast<const BYTE*>(locked.Scan0) + static_cast<ptrdiff_t>(y) * locked.Stride,
-                        w * 4);
+                        static_cast<size_t>(w) * 4);
         hasAlpha_ = true;
         premultiply();
     }
