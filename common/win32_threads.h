@@ -139,7 +139,7 @@ private:
         auto work = std::make_unique<std::function<void()>>(std::move(body));
         handle_.reset(reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &Entry, work.get(), 0, nullptr)));
         if (handle_)
-            work.release(); // the thread owns it now
+            static_cast<void>(work.release()); // the thread owns it now
     }
     static unsigned __stdcall Entry(void* arg) {
         std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(arg));

@@ -124,7 +124,7 @@ bool parent_instance_id(DeviceApi& api, DEVINST node, std::string& instance_id) 
 
 char drive_letter(char letter) {
     const char upper = static_cast<char>(letter & ~0x20);
-    return upper >= 'A' && upper <= 'Z' ? upper : 0;
+    return upper >= 'A' && upper <= 'Z' ? upper : '\0';
 }
 
 int collect_usb_drives(DeviceApi& api, std::string& letters) {

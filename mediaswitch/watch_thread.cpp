@@ -154,7 +154,7 @@ HANDLE start_watch(DeviceApi& api, const char* list, const CallbackSlot& slot) {
     job->pin = pin.get();
     HANDLE thread = ::CreateThread(nullptr, 0, watch_thread, job.get(), 0, nullptr);
     if (thread) {
-        job.release(); // the thread owns it now, and the reference with it
+        static_cast<void>(job.release()); // the thread owns it now, and the reference with it
         pin.release();
     }
     return thread;

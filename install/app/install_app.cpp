@@ -63,7 +63,7 @@ BOOL CinstallApp::InitInstance(const wchar_t* commandTail) {
     guard::Mutex mutex(CreateMutexW(nullptr, TRUE, L"VKO_Install_K27R_Parvel_Mutex_1"));
     if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
         mutex.reset();
-        exit(kExitAnotherInstance);
+        exit(kExitAnotherInstance); // NOLINT(concurrency-mt-unsafe): no other thread runs this early
     }
     m_instanceMutex = std::move(mutex);
 

@@ -6,7 +6,7 @@
 #include <list>
 #include <string>
 
-struct _LANGUAGE_ITEM_T {
+struct _LANGUAGE_ITEM_T {     // NOLINT(bugprone-reserved-identifier): the record's established name
     std::wstring code;        // script name without ".lua"
     std::wstring displayName; // name shown in the language box
     unsigned short primaryLangId = 0;

@@ -23,7 +23,7 @@ namespace {
 constexpr int kHookEvery = 1000;
 constexpr long long kReadInstructionBudget = 20'000'000;
 constexpr long long kWriteInstructionBudget = 200'000'000;
-constexpr size_t kMemoryCap = 64u * 1024u * 1024u;
+constexpr size_t kMemoryCap = size_t{64} * 1024 * 1024;
 
 struct StateLimits {
     size_t used = 0;

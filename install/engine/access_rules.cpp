@@ -76,6 +76,10 @@ public:
         ok_ = ok_ && AddAccessAllowedAceEx(acl(), revision_, flags, mask, sid) != FALSE;
     }
     void copy(const ACE_HEADER* ace, BYTE flags) {
+        if (ace->AceSize < sizeof(ACE_HEADER)) { // a damaged entry: nothing sound to copy
+            ok_ = false;
+            return;
+        }
         std::vector<BYTE> entry(reinterpret_cast<const BYTE*>(ace),
                                 reinterpret_cast<const BYTE*>(ace) + ace->AceSize);
         reinterpret_cast<ACE_HEADER*>(entry.data())->AceFlags = flags;

@@ -361,11 +361,9 @@ void VKOCBIDataConnectBase::Run() {
             continue;
         ++tickCount_;
         __GetConnectStatistics();
-        if (tickCount_ % 3 != 0) {
+        // Every third tick goes on only while the connection is still there.
+        if (tickCount_ % 3 != 0 || CheckAbnormalDisconnect())
             PostThreadMsg(WM_STATE_CHECK_TICK, connection);
-        } else if (CheckAbnormalDisconnect()) {
-            PostThreadMsg(WM_STATE_CHECK_TICK, connection);
-        }
     }
 }
 

@@ -63,7 +63,7 @@ protected:
 private:
     int RasConnect(const VKOBI_ConnectParam& param);
     void WriteConnectParamToLog(const VKODC_ConnectParas& paras);
-    void __GetConnectStatistics();
+    void __GetConnectStatistics(); // NOLINT(bugprone-reserved-identifier): the name its log lines carry
     bool GetRealConnectState(int32_t& status);
     bool CheckAbnormalDisconnect();
     void OnAbnormalDisconnect();

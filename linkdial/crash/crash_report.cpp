@@ -270,7 +270,9 @@ bool VKOCCrash_SectionOf(const void* address, DWORD& section, DWORD& offset) {
     if (nt->Signature != IMAGE_NT_SIGNATURE)
         return false;
     const uintptr_t rva = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(base);
-    const IMAGE_SECTION_HEADER* s = IMAGE_FIRST_SECTION(nt);
+    // Where IMAGE_FIRST_SECTION(nt) points, without the macro's C casts.
+    auto s = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
+        reinterpret_cast<const BYTE*>(&nt->OptionalHeader) + nt->FileHeader.SizeOfOptionalHeader);
     for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++s) {
         const uintptr_t start = s->VirtualAddress;
         const uintptr_t length =

@@ -400,8 +400,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, EveryStepFails,
                                                       0},
                                            FailingRun{3, kRemoval}, FailingRun{0, kRemoval},
                                            FailingRun{7, {}}),
-                         [](const ::testing::TestParamInfo<FailingRun>& info) {
-                             return "Mode" + std::to_string(info.param.mode);
+                         [](const ::testing::TestParamInfo<FailingRun>& test) {
+                             return "Mode" + std::to_string(test.param.mode);
                          });
 
 } // namespace

@@ -173,8 +173,8 @@ TEST_P(QuietFaults, RefusedBeforeAnythingIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, QuietFaults, ::testing::ValuesIn(kFaults),
-                         [](const ::testing::TestParamInfo<Fault>& info) {
-                             return std::string(info.param.id);
+                         [](const ::testing::TestParamInfo<Fault>& test) {
+                             return std::string(test.param.id);
                          });
 
 } // namespace

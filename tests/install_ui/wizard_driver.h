@@ -50,7 +50,7 @@ public:
         struct S {
             int id;
             HWND found;
-        } s{id, nullptr};
+        } search{id, nullptr};
         ::EnumChildWindows(
             Wizard(),
             [](HWND w, LPARAM p) CALLBACK -> BOOL {
@@ -61,8 +61,8 @@ public:
                 }
                 return TRUE;
             },
-            reinterpret_cast<LPARAM>(&s));
-        return s.found;
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
     }
     // Clicks and waits until the wizard has handled the click.
     void Click(int id) {
@@ -123,7 +123,7 @@ public:
         struct S {
             HWND wizard;
             HWND found;
-        } s{Wizard(), nullptr};
+        } search{Wizard(), nullptr};
         ::EnumThreadWindows(
             ::GetWindowThreadProcessId(Wizard(), nullptr),
             [](HWND w, LPARAM p) CALLBACK -> BOOL {
@@ -136,8 +136,8 @@ public:
                 }
                 return TRUE;
             },
-            reinterpret_cast<LPARAM>(&s));
-        return s.found;
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
     }
 
 private:

@@ -118,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         MatchCase{"not a vendor device", "USB\\ROOT_HUB20", {"USB\\ROOT_HUB20\\4&1F2A&0"}, 0, ""},
         MatchCase{"unlisted device", kOther, {kModemDevice}, 0, ""}),
-    [](const ::testing::TestParamInfo<MatchCase>& info) {
+    [](const ::testing::TestParamInfo<MatchCase>& test) {
         std::string name;
-        for (const char ch : std::string(info.param.what))
+        for (const char ch : std::string(test.param.what))
             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return name;
     });

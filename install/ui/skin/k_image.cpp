@@ -99,7 +99,9 @@ bool CkImage::decodePng(const void* data, DWORD size) {
     bool ok = createDib(static_cast<int>(w), static_cast<int>(h));
     if (ok) {
         for (UINT y = 0; y < h; ++y)
-            std::memcpy(bits_ + y * w, static_cast<const BYTE*>(locked.Scan0) + y * locked.Stride, w * 4);
+            std::memcpy(bits_ + static_cast<size_t>(y) * w,
+                        static_cast<const BYTE*>(locked.Scan0) + static_cast<ptrdiff_t>(y) * locked.Stride,
+                        static_cast<size_t>(w) * 4);
         hasAlpha_ = true;
         premultiply();
     }

@@ -45,16 +45,18 @@ public:
         commitRow(y);
     }
     HRGN build() const {
+        RGNDATAHEADER header = {};
+        header.dwSize = sizeof(RGNDATAHEADER);
+        header.iType = RDH_RECTANGLES;
+        header.nCount = static_cast<DWORD>(rects_.size());
+        header.nRgnSize = static_cast<DWORD>(rects_.size() * sizeof(RECT));
+        header.rcBound = RECT{0, 0, w_, h_};
         std::vector<BYTE> data(sizeof(RGNDATAHEADER) + rects_.size() * sizeof(RECT));
-        auto* rd = reinterpret_cast<RGNDATA*>(data.data());
-        rd->rdh.dwSize = sizeof(RGNDATAHEADER);
-        rd->rdh.iType = RDH_RECTANGLES;
-        rd->rdh.nCount = static_cast<DWORD>(rects_.size());
-        rd->rdh.nRgnSize = static_cast<DWORD>(rects_.size() * sizeof(RECT));
-        rd->rdh.rcBound = RECT{0, 0, w_, h_};
+        std::memcpy(data.data(), &header, sizeof(header));
         if (!rects_.empty())
-            std::memcpy(rd->Buffer, rects_.data(), rects_.size() * sizeof(RECT));
-        return ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
+            std::memcpy(data.data() + sizeof(header), rects_.data(), rects_.size() * sizeof(RECT));
+        return ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
+                                 reinterpret_cast<RGNDATA*>(data.data()));
     }
 
 private:

@@ -150,7 +150,7 @@ void ProgressReceiver(int mode, int from, int to, std::wstring key, HWND wizard)
         --g_running;
         return;
     }
-    report.release(); // the ticker owns it now
+    static_cast<void>(report.release()); // the ticker owns it now
     g_threads.push_back(thread);
     g_current = thread;
     g_wake = std::move(wake);

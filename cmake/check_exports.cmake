@@ -1,6 +1,26 @@
-# cmake -DOBJDUMP=<objdump> -DLIBRARY=<dll> -DEXPECTED=<sorted names> -P check_exports.cmake
-# Fails unless the export name table of the library holds exactly the expected names.
+# cmake -DOBJDUMP=<objdump> -DLIBRARY=<dll> (-DDEF=<.def file> | -DEXPECTED=<names>) -P check_exports.cmake
+# Fails unless the export name table of the library holds exactly the expected names: the names of the
+# .def file's EXPORTS section, or the given list.
 cmake_minimum_required(VERSION 3.20)
+if(DEF)
+    file(STRINGS "${DEF}" def_lines)
+    set(EXPECTED)
+    set(in_exports FALSE)
+    foreach(line IN LISTS def_lines)
+        if(line MATCHES "^EXPORTS")
+            set(in_exports TRUE)
+        elseif(line MATCHES "^[A-Z]")
+            set(in_exports FALSE)
+        elseif(in_exports AND line MATCHES "^[ \t]+([A-Za-z_][A-Za-z0-9_]*)")
+            list(APPEND EXPECTED "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+endif()
+if(NOT EXPECTED)
+    message(FATAL_ERROR "check_exports: no expected names (DEF names no EXPORTS, or EXPECTED is empty)")
+endif()
+list(SORT EXPECTED)
+
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "objdump failed on ${LIBRARY}")
