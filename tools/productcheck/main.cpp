@@ -434,7 +434,7 @@ private:
                     continue;
                 if (i >= std::size(kLanguageScriptKeys) && i < optionalEnd) {
                     Warning(path, AssignmentLine(path, names[i]),
-                            Utf8ToWide(names[i]) +
+                            text::Utf8ToWide(names[i]) +
                                 L": missing (it must be a text; without it the wizard shows its own)");
                     continue;
                 }

@@ -32,11 +32,11 @@ struct Report {
 // generation number, since a closed handle's value can come back for the next mutex. The token's wake
 // event cuts the current ticker's step short, so a withdrawal is seen at once rather than at the next step.
 guard::CriticalSection g_lock;
-HANDLE g_tokenMutex = nullptr;
+guard::Mutex g_tokenMutex;
 std::atomic<unsigned> g_generation{0};
-Wake g_wake;                   // of the ticker running under the current token
-HANDLE g_current = nullptr;    // that ticker's thread (one of g_threads)
-std::vector<HANDLE> g_threads; // ticker threads not yet known to have ended
+Wake g_wake;                          // of the ticker running under the current token
+HANDLE g_current = nullptr;           // that ticker's thread (one of g_threads)
+std::vector<guard::Thread> g_threads; // ticker threads not yet known to have ended
 std::atomic<int> g_running{0};
 TickerTiming g_timing;
 guard::KernelObject g_shutdown(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -46,9 +46,8 @@ guard::KernelObject g_shutdown(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
 guard::KernelObject Withdraw() {
     guard::Lock hold(g_lock);
     if (g_tokenMutex) {
-        ::ReleaseMutex(g_tokenMutex);
-        ::CloseHandle(g_tokenMutex);
-        g_tokenMutex = nullptr;
+        ::ReleaseMutex(g_tokenMutex.get());
+        g_tokenMutex.reset();
     }
     ++g_generation;
     if (g_wake) {
@@ -104,8 +103,8 @@ DWORD WINAPI Ticker(void* param) {
 void Reap() {
     guard::Lock hold(g_lock);
     for (size_t i = 0; i < g_threads.size();) {
-        if (g_threads[i] != g_current && ::WaitForSingleObject(g_threads[i], 0) == WAIT_OBJECT_0) {
-            ::CloseHandle(g_threads[i]);
+        if (g_threads[i].get() != g_current &&
+            ::WaitForSingleObject(g_threads[i].get(), 0) == WAIT_OBJECT_0) {
             g_threads.erase(g_threads.begin() + static_cast<long>(i));
         } else {
             ++i;
@@ -142,30 +141,31 @@ void ProgressReceiver(int mode, int from, int to, std::wstring key, HWND wizard)
     guard::Lock hold(g_lock);
     if (::WaitForSingleObject(g_shutdown.get(), 0) == WAIT_OBJECT_0)
         return; // the page is going away
-    g_tokenMutex = ::CreateMutexW(nullptr, TRUE, L"VKO_Progress_Update");
+    g_tokenMutex.reset(::CreateMutexW(nullptr, TRUE, L"VKO_Progress_Update"));
     report->token = g_generation.load();
     ++g_running;
-    HANDLE thread = ::CreateThread(nullptr, 0, Ticker, report.get(), 0, nullptr);
+    guard::Thread thread(::CreateThread(nullptr, 0, Ticker, report.get(), 0, nullptr));
     if (!thread) {
         --g_running;
         return;
     }
     static_cast<void>(report.release()); // the ticker owns it now
-    g_threads.push_back(thread);
-    g_current = thread;
+    g_current = thread.get();
+    g_threads.push_back(std::move(thread));
     g_wake = std::move(wake);
 }
 
 void StopProgressTickers() {
     ::SetEvent(g_shutdown.get());
     Withdraw();
-    std::vector<HANDLE> threads;
+    std::vector<guard::Thread> threads;
     {
         guard::Lock hold(g_lock);
         threads.swap(g_threads);
     }
     DWORD deadline = ::GetTickCount() + 10000;
-    for (HANDLE t : threads) {
+    for (const guard::Thread& thread : threads) {
+        HANDLE t = thread.get();
         // A ticker may be sending WM_SETUP_FINISHED to this very thread: handle sent messages while
         // waiting.
         while (::MsgWaitForMultipleObjects(1, &t, FALSE, 50, QS_SENDMESSAGE) != WAIT_OBJECT_0 &&
@@ -173,7 +173,6 @@ void StopProgressTickers() {
             MSG msg;
             ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         }
-        ::CloseHandle(t);
     }
 }
 
