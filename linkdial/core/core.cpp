@@ -222,6 +222,7 @@ int DataSetConnectParas(const VKODC_ConnectParas* paras) {
     if (int r = call.Admit(paras != nullptr, VKODC_NullTest::First, false))
         return r;
     VKO_PLAIN(" DLL *************  DataSetConnectParas  begin ");
+    // NOLINTNEXTLINE(clang-analyzer-core.NonNullParamChecker): Admit has refused a null paras above
     call.Control()->SetParas(ToParaSet(*paras));
     VKO_PLAINF(" DLL *************  DataSetConnectParas  pdpType= %d", paras->PdpType);
     return call.StateChecks();
