@@ -97,6 +97,27 @@ guard::Process StartConsoleProgramHidden(const std::wstring& folder, const std::
     return guard::Process(process.hProcess);
 }
 
+bool StartHidden(const std::wstring& folder, const std::wstring& app, const std::wstring& params,
+                 guard::Process& process) {
+    process = StartConsoleProgramHidden(folder, app, params);
+    if (process)
+        return true;
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof(info);
+    // No error box from the shell: the programs that run this are windowless, and a box nobody answers
+    // would keep them (and whoever waits for them) waiting for ever.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"Open";
+    info.lpFile = app.c_str();
+    info.lpParameters = params.c_str();
+    info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&info))
+        return false;
+    process.reset(info.hProcess); // may be NULL when the shell handed the file to a running program
+    return true;
+}
+
 int RunCommand(const std::wstring& workdir, const std::wstring& app, const std::wstring& params,
                unsigned char wait, RunCheck check) {
     if (app.empty())
@@ -108,23 +129,10 @@ int RunCommand(const std::wstring& workdir, const std::wstring& app, const std::
     TraceLine(L"[RunCommand]App: %s param:%s ", app.c_str(), params.c_str());
     TraceLine(L"[RunCommand]WorkPath: %s wait[%d]", folder.c_str(), wait);
 
-    guard::Process process = StartConsoleProgramHidden(folder, app, params);
-    if (!process) {
-        SHELLEXECUTEINFOW info = {};
-        info.cbSize = sizeof(info);
-        // No error box from the shell: the programs that run this are windowless, and a box nobody
-        // answers would keep them (and whoever waits for them) waiting for ever.
-        info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-        info.lpVerb = L"Open";
-        info.lpFile = app.c_str();
-        info.lpParameters = params.c_str();
-        info.lpDirectory = folder.c_str();
-        info.nShow = SW_HIDE;
-        if (!ShellExecuteExW(&info)) {
-            TraceLine(L"[RunCommand]ShellExecuteEx ERROR[%d]\n", GetLastError());
-            return -1;
-        }
-        process.reset(info.hProcess); // may be NULL when the shell handed the file to a running program
+    guard::Process process;
+    if (!StartHidden(folder, app, params, process)) {
+        TraceLine(L"[RunCommand]ShellExecuteEx ERROR[%d]\n", GetLastError());
+        return -1;
     }
     if (!wait || !process)
         return 0;

@@ -22,3 +22,9 @@ int RunCommand(const std::wstring& workdir, const std::wstring& app, const std::
 // shell as before. folder empty = the caller's current folder.
 guard::Process StartConsoleProgramHidden(const std::wstring& folder, const std::wstring& app,
                                          const std::wstring& params);
+
+// Starts a program hidden: a console program as above, anything else (or one that cannot be started so)
+// through the shell's "Open" verb without its error boxes. False when it was not started (GetLastError
+// says why); process may stay empty when the shell handed the file to a program already running.
+bool StartHidden(const std::wstring& folder, const std::wstring& app, const std::wstring& params,
+                 guard::Process& process);

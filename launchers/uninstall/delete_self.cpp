@@ -79,19 +79,9 @@ int DeleteSelf(const std::wstring& comspec) {
     }
     const std::wstring params = DeleteParameters(shortPath);
 
-    guard::Process interpreter = StartConsoleProgramHidden(L"", comspec, params);
-    if (!interpreter) {
-        SHELLEXECUTEINFOW info = {};
-        info.cbSize = sizeof(info);
-        info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-        info.lpVerb = L"Open";
-        info.lpFile = comspec.c_str();
-        info.lpParameters = params.c_str();
-        info.nShow = SW_HIDE;
-        if (!ShellExecuteExW(&info))
-            return 0;
-        interpreter.reset(info.hProcess);
-    }
+    guard::Process interpreter;
+    if (!StartHidden(L"", comspec, params, interpreter))
+        return 0;
 
     // The interpreter may only get to its del once this process is gone and its file is free.
     if (interpreter)
