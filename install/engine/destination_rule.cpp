@@ -103,7 +103,7 @@ const wchar_t* DestinationReasonKey(DestinationVerdict verdict) {
     case DestinationVerdict::InsideSetup:
         return L"Install_Dir_InSetup";
     case DestinationVerdict::NoSpace:
-        return L"Install_Dir_NoSpace";
+        return L"Install_Dir_NotEnough";
     case DestinationVerdict::NoSpaceInfo:
         return L"Install_Dir_NoDrive";
     }

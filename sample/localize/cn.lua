@@ -31,7 +31,7 @@ Install_Dir_BadName = "路径中的文件夹名称为空、为 \".\" 或 \"..\"�
 Install_Dir_BadChar = "路径不能包含：%s"
 Install_Dir_TooLong = "路径太长（最多 %d 个字符）。"
 Install_Dir_InSetup = "安装文件夹不能位于安装程序文件夹内。"
-Install_Dir_NoSpace = "该驱动器可用空间不足（需要 200 MB）。"
+Install_Dir_NotEnough = "该驱动器可用空间不足（需要 200 MB）。"
 Install_Dir_NoDrive = "无法访问该文件夹所在的驱动器。"
 Config_Error = "安装程序无法启动：其配置已损坏或不完整。"
 

@@ -31,7 +31,7 @@ Install_Dir_BadName = "A folder name is empty, \".\" or \"..\", or ends in a dot
 Install_Dir_BadChar = "The path cannot contain: %s"
 Install_Dir_TooLong = "The path is too long (at most %d characters)."
 Install_Dir_InSetup = "The folder cannot lie inside the setup folder."
-Install_Dir_NoSpace = "Not enough free space on this drive (200 MB needed)."
+Install_Dir_NotEnough = "Not enough free space on this drive (200 MB needed)."
 Install_Dir_NoDrive = "The drive of this folder cannot be reached."
 Config_Error = "Setup cannot start: its configuration is damaged or incomplete."
 

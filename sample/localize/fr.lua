@@ -32,7 +32,7 @@ Install_Dir_BadName = "Un nom de dossier est vide, \".\" ou \"..\", ou finit par
 Install_Dir_BadChar = "Le chemin ne peut pas contenir : %s"
 Install_Dir_TooLong = "Le chemin est trop long (%d caractères au plus)."
 Install_Dir_InSetup = "Le dossier ne peut pas se trouver dans le dossier d'installation."
-Install_Dir_NoSpace = "Espace libre insuffisant sur ce lecteur (200 Mo requis)."
+Install_Dir_NotEnough = "Espace libre insuffisant sur ce lecteur (200 Mo requis)."
 Install_Dir_NoDrive = "Le lecteur de ce dossier est inaccessible."
 Config_Error = "L'installation ne peut pas démarrer : sa configuration est endommagée ou incomplète."
 

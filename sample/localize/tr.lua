@@ -32,7 +32,7 @@ Install_Dir_BadName = "Bir klasör adı boş, \".\" veya \"..\" ya da nokta veya
 Install_Dir_BadChar = "Yol şu karakterleri içeremez: %s"
 Install_Dir_TooLong = "Yol çok uzun (en fazla %d karakter)."
 Install_Dir_InSetup = "Klasör, kurulum klasörünün içinde olamaz."
-Install_Dir_NoSpace = "Bu sürücüde yeterli boş alan yok (200 MB gerekli)."
+Install_Dir_NotEnough = "Bu sürücüde yeterli boş alan yok (200 MB gerekli)."
 Install_Dir_NoDrive = "Bu klasörün sürücüsüne erişilemiyor."
 Config_Error = "Kurulum başlatılamıyor: yapılandırması bozuk veya eksik."
 

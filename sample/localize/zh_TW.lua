@@ -31,7 +31,7 @@ Install_Dir_BadName = "路徑中的資料夾名稱為空、為 \".\" 或 \"..\"�
 Install_Dir_BadChar = "路徑不能包含：%s"
 Install_Dir_TooLong = "路徑太長（最多 %d 個字元）。"
 Install_Dir_InSetup = "安裝資料夾不能位於安裝程式資料夾內。"
-Install_Dir_NoSpace = "此磁碟機可用空間不足（需要 200 MB）。"
+Install_Dir_NotEnough = "此磁碟機可用空間不足（需要 200 MB）。"
 Install_Dir_NoDrive = "無法存取此資料夾所在的磁碟機。"
 Config_Error = "安裝程式無法啟動：其設定已損毀或不完整。"
 

@@ -106,7 +106,7 @@ TEST(Wizard, InstallModePageFlowWithLicenceBoxPathCheckAndKeys) {
         // A drive without room for the product (Q: has no free space in the test environment).
         ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Q:\\Parvel Mobile Suite"));
         EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
-        EXPECT_EQ(d.Dlg().OptionsPage()->Reason(), uitest::Text(L"Install_Dir_NoSpace"));
+        EXPECT_EQ(d.Dlg().OptionsPage()->Reason(), uitest::Text(L"Install_Dir_NotEnough"));
         ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Program Files"));
         EXPECT_FALSE(d.Enabled(IDC_NEXT_BUTTON));
         EXPECT_EQ(d.Dlg().OptionsPage()->Reason(), uitest::Text(L"Install_Dir_NotFull"));
@@ -401,7 +401,7 @@ TEST(Wizard, RefusedRecordedPathShowsTheMessageAndStays) {
     } cases[] = {
         // The last element is none of the product's sub folders.
         {L"invalid", Dest(L"NotTheProduct") + L"\\", L"Install_Dir_Invalid"},
-        {L"full", L"Q:\\Parvel Mobile Suite\\", L"Install_Dir_NoSpace"},
+        {L"full", L"Q:\\Parvel Mobile Suite\\", L"Install_Dir_NotEnough"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testsupport::Narrow(c.what));
