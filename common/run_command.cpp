@@ -84,12 +84,24 @@ guard::Process StartConsoleProgramHidden(const std::wstring& folder, const std::
     } else if (!HasExtension(app, L".exe") || !IsConsoleImage(app)) {
         return guard::Process();
     }
+    // Nobody reads what these programs print, and nobody could answer what they ask: their standard
+    // handles go to the null device. Output to the hidden console cost the archiver most of its run time
+    // under Wine (every line a round trip to the console host), and a batch that pauses for a key would
+    // wait for ever on a console nobody sees; on the null device it reads the end of input and goes on.
+    // We make no other handle inheritable.
+    SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
+    guard::Handle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inheritable, OPEN_EXISTING, 0, nullptr));
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
+    if (nul) {
+        startup.dwFlags |= STARTF_USESTDHANDLES;
+        startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.get();
+    }
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE,
+    if (!CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, nul ? TRUE : FALSE,
                         CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return guard::Process();

@@ -19,7 +19,8 @@ int RunCommand(const std::wstring& workdir, const std::wstring& app, const std::
 // Wine that window costs a console host process with a window for every archiver, command interpreter or
 // kill command run. Returns the process, or none when the program is none of these or cannot be started
 // so (one that needs elevation, a working folder that is not there): the caller then goes through the
-// shell as before. folder empty = the caller's current folder.
+// shell as before. Its standard input and output are the null device. folder empty = the caller's current
+// folder.
 guard::Process StartConsoleProgramHidden(const std::wstring& folder, const std::wstring& app,
                                          const std::wstring& params);
 

@@ -32,6 +32,15 @@ bool Exists(const std::wstring& path) {
     return static_cast<bool>(find);
 }
 
+// The attributes are known from the folder search that found the file: a tree of thousands of files is
+// removed with one call for each instead of three.
+void DeleteFileWithAttributes(const std::wstring& path, DWORD attributes) {
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!::DeleteFileW(path.c_str()))
+        TraceLine(L"[DeleteFile]::%s ERROR: %d", path.c_str(), GetLastError());
+}
+
 // Returns true when something had to be kept, so that every folder above a kept "Uninstall" folder is
 // kept as well instead of failing to be removed.
 bool DeleteTree(const std::wstring& path) {
@@ -50,7 +59,7 @@ bool DeleteTree(const std::wstring& path) {
                 continue;
             const std::wstring item = folder + L"\\" + data.cFileName;
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                helpers::DeleteFile(item);
+                DeleteFileWithAttributes(item, data.dwFileAttributes);
             } else if (InstallFlag == 0 && wcsstr(data.cFileName, L"Uninstall")) {
                 kept = true; // the running uninstaller lives there
             } else if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -115,11 +124,7 @@ bool IsSafeToDelete(const std::wstring& folder) {
 } // namespace
 
 int DeleteFile(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (!::DeleteFileW(path.c_str()))
-        TraceLine(L"[DeleteFile]::%s ERROR: %d", path.c_str(), GetLastError());
+    DeleteFileWithAttributes(path, GetFileAttributesW(path.c_str()));
     return 1;
 }
 

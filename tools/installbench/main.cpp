@@ -105,16 +105,22 @@ struct Started {
     size_t peakBytes = 0; // peak working set of the process, as last seen before it ended
 };
 
-// Runs a program hidden and waits for it, noting its peak working set while it runs.
+// Runs a program hidden and waits for it, noting its peak working set while it runs. Its standard handles
+// are the null device, as install.exe gives the archiver: the bare runs pay no more for their output than
+// the engine's do.
 Started Run(const std::wstring& program, const std::wstring& args, const std::wstring& folder) {
     Started result;
     std::wstring command = L"\"" + program + L"\" " + args;
+    SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
+    guard::Handle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inheritable, OPEN_EXISTING, 0, nullptr));
     STARTUPINFOW si = {sizeof(si)};
-    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
     si.wShowWindow = SW_HIDE;
+    si.hStdInput = si.hStdOutput = si.hStdError = nul.get();
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        folder.c_str(), &si, &pi))
+    if (!nul || !CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                folder.c_str(), &si, &pi))
         return result;
     guard::KernelObject process(pi.hProcess), thread(pi.hThread);
     do {

@@ -102,6 +102,11 @@ void CinstallDlg::joinWorker() {
 }
 
 BOOL CinstallDlg::OnInitDialog() {
+    // A quiet run counts its steps from the start of initialisation: building the window (images, pages)
+    // takes a good part of a step under Wine, and would otherwise lengthen every quiet run by that much.
+    // The first tick is handled by the dialog's loop, after the initialisation below has ended.
+    if (QuietFlag)
+        ::SetTimer(m_hWnd, IDT_QUIET_STEP, kQuietStepMs, nullptr);
     // 1. System menu: the about box.
     std::wstring about(256, L'\0');
     int n = ::LoadStringW(UiInstance(), IDS_ABOUTBOX, &about[0], 256);
@@ -190,12 +195,11 @@ BOOL CinstallDlg::OnInitDialog() {
     m_welcome->Show(true);
     if (InstallFlag == 1 && m_welcome->GetSafeHwnd())
         ::EnableWindow(m_next.GetSafeHwnd(), m_welcome->LicenceAccepted());
-    // 12. Quiet runs drive themselves.
+    // 12. Quiet runs drive themselves (their timer runs since the start).
     if (QuietFlag) {
         for (HWND w :
              {m_close.GetSafeHwnd(), m_back.GetSafeHwnd(), m_next.GetSafeHwnd(), m_combo.GetSafeHwnd()})
             ::EnableWindow(w, FALSE);
-        ::SetTimer(m_hWnd, IDT_QUIET_STEP, kQuietStepMs, nullptr);
     }
     setTabOrder();
     // The focus starts on Next, not on the first control of the template (the close box), so that a
@@ -316,6 +320,10 @@ void CinstallDlg::onNext() {
 }
 
 void CinstallDlg::onQuietStep() {
+    // The timer starts before the pages are made: a tick that some message loop inside the initialisation
+    // delivered early leaves the step to the next one.
+    if (!m_setup)
+        return;
     switch (m_page) {
     case PAGE_WELCOME:
         showOptions();
