@@ -459,13 +459,19 @@ void Note(Row& row, const std::wstring& medium, const Timed& t) {
 
 enum { kBare, kEngine, kInstall, kUninstall, kNsisInstall, kNsisUninstall, kRows };
 
-// One round of a medium. Ours and NSIS take turns at going first, so that a load that rises or falls
-// during a round weighs on both alike.
+// One round of a medium. Ours and NSIS take turns at going first, and so do the bare work and the
+// engine, so that a load that rises or falls during a round (or whatever the first run leaves to the
+// second) weighs on both alike.
 void RunRound(const std::wstring& work, const wchar_t* name, int round, Row (&rows)[kRows]) {
     const std::wstring medium = work + name + L"\\";
     Timed t[kRows];
-    t[kBare] = BareRun(medium, work + L"bare");
-    t[kEngine] = EngineRun(medium, work + L"engine");
+    if (round % 2 == 0) {
+        t[kEngine] = EngineRun(medium, work + L"engine");
+        t[kBare] = BareRun(medium, work + L"bare");
+    } else {
+        t[kBare] = BareRun(medium, work + L"bare");
+        t[kEngine] = EngineRun(medium, work + L"engine");
+    }
     const bool nsisFirst = round % 2 == 0;
     if (nsisFirst) {
         t[kNsisInstall] = NsisInstall(work, name, medium);
