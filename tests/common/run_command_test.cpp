@@ -87,26 +87,30 @@ TEST_F(RunCommandTest, RunsInTheGivenFolderOrElseInTheProgramsOwn) {
     EXPECT_EQ(Lower(SystemFolder()), Lower(FirstLine(out)));
 }
 
+namespace {
+
+// Static: a run that never ends outlives the test that started it, and its thread still writes here.
+struct {
+    std::wstring app;
+    int result = -2;
+} g_waitedRun;
+
+DWORD WINAPI RunAndWait(void*) {
+    g_waitedRun.result = RunCommand(L"", g_waitedRun.app, L"", 1);
+    return 0;
+}
+
+} // namespace
+
 // Nobody sees or answers a console program started hidden: one that waits for a key or asks a question
 // reads the end of its input and goes on, instead of keeping the installation waiting for ever.
 TEST_F(RunCommandTest, AHiddenConsoleProgramThatAsksForInputGoesOn) {
     const std::wstring batch = Join(folder_, L"asks.bat");
     ASSERT_TRUE(testsupport::WriteBytes(
         batch, "@echo off\r\necho Press a key\r\npause\r\nset /p answer=Go on? \r\nexit /b 6\r\n"));
-    // Static: a run that never ends outlives this test, and its thread still writes the result.
-    static struct {
-        std::wstring app;
-        int result = -2;
-    } call;
-    call.app = batch;
-    guard::Thread worker(CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-            call.result = RunCommand(L"", call.app, L"", 1);
-            return 0;
-        },
-        nullptr, 0, nullptr));
+    g_waitedRun.app = batch;
+    guard::Thread worker(CreateThread(nullptr, 0, RunAndWait, nullptr, 0, nullptr));
     ASSERT_TRUE(worker);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker.get(), 60000)) << "the batch still waits for input";
-    EXPECT_EQ(6, call.result);
+    EXPECT_EQ(6, g_waitedRun.result);
 }
