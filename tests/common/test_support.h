@@ -4,6 +4,7 @@
 
 #include "common/scope_guards.h"
 #include "common/text.h"
+#include "tests/common/file_tree.h"
 
 #include <windows.h>
 
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace testsupport {
-
-inline std::wstring Join(const std::wstring& folder, const std::wstring& name) {
-    return folder.empty() || folder.back() == L'\\' ? folder + name : folder + L"\\" + name;
-}
-
-inline bool PathExists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // UTF-8 both ways, as the product's files, logs and narrow interfaces hold text.
 inline std::string Narrow(std::wstring_view wide) {
@@ -49,44 +42,6 @@ inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
     std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
     out << bytes;
     return static_cast<bool>(out);
-}
-
-// Calls visit(data, path) for every entry of `folder` but "." and "..".
-template <typename Visit> void ForEachEntry(const std::wstring& folder, Visit visit) {
-    WIN32_FIND_DATAW data;
-    guard::Find find(FindFirstFileW(Join(folder, L"*").c_str(), &data));
-    if (!find)
-        return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..")
-            visit(data, Join(folder, name));
-    } while (FindNextFileW(find.get(), &data));
-}
-
-// Removes a tree (or a single file) with plain Win32 calls, read-only attributes cleared first. Links to
-// folders are removed, never followed.
-inline void RemoveTree(const std::wstring& folder) {
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(folder.c_str());
-        return;
-    }
-    ForEachEntry(folder, [](const WIN32_FIND_DATAW& data, const std::wstring& item) {
-        SetFileAttributesW(item.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            RemoveTree(item);
-        else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            RemoveDirectoryW(item.c_str());
-        else
-            DeleteFileW(item.c_str());
-    });
-    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryW(folder.c_str());
 }
 
 // An empty folder TEST_TEMP_DIR\<name> (whatever an earlier run left there removed first); its path.

@@ -20,6 +20,7 @@
 #include "install/app/run_state.h"
 #include "install/config/tiny_lua.h"
 #include "install/engine/install_engine.h"
+#include "tests/common/file_tree.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -43,31 +44,8 @@ std::wstring Slash(const std::wstring& p) {
     return !p.empty() && p.back() == L'\\' ? p : p + L"\\";
 }
 
-bool Exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void RemoveTree(const std::wstring& path) {
-    const DWORD a = GetFileAttributesW(path.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES)
-        return;
-    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
-        return;
-    }
-    {
-        WIN32_FIND_DATAW d;
-        guard::Find find(FindFirstFileW((Slash(path) + L"*").c_str(), &d));
-        if (find) {
-            do {
-                if (wcscmp(d.cFileName, L".") && wcscmp(d.cFileName, L".."))
-                    RemoveTree(Slash(path) + d.cFileName);
-            } while (FindNextFileW(find.get(), &d));
-        }
-    }
-    RemoveDirectoryW(path.c_str());
-}
+using testsupport::PathExists;
+using testsupport::RemoveTree;
 
 // The plain recursive copy the engine's copies are measured against.
 void PlainCopy(const std::wstring& from, const std::wstring& to) {
@@ -265,7 +243,7 @@ Timed OurInstall(const std::wstring& medium) {
     Started run = Run(medium + L"setup\\install.exe", L"install:quiet", medium + L"setup");
     t.seconds = Now() - from;
     t.peakBytes = run.peakBytes;
-    t.ok = run.ok && run.exitCode == 0 && Exists(InstalledRoot(medium) + L"\\Uninstall\\Uninstall.exe");
+    t.ok = run.ok && run.exitCode == 0 && PathExists(InstalledRoot(medium) + L"\\Uninstall\\Uninstall.exe");
     return t;
 }
 
@@ -277,7 +255,7 @@ Timed OurUninstall(const std::wstring& medium) {
     const double from = Now();
     Started run = RunChain(root + L"\\Uninstall\\Uninstall.exe", L"Uninstall:quiet", root + L"\\Uninstall");
     t.seconds = Now() - from;
-    t.ok = run.ok && run.exitCode == 0 && !Exists(root);
+    t.ok = run.ok && run.exitCode == 0 && !PathExists(root);
     return t;
 }
 
@@ -291,7 +269,7 @@ Timed NsisInstall(const std::wstring& work, const std::wstring& name, const std:
     Started run = Run(work + name + L"-nsis.exe", L"/S", work);
     t.seconds = Now() - from;
     t.peakBytes = run.peakBytes;
-    t.ok = run.ok && run.exitCode == 0 && Exists(NsisRoot(medium) + L"\\uninst.exe");
+    t.ok = run.ok && run.exitCode == 0 && PathExists(NsisRoot(medium) + L"\\uninst.exe");
     return t;
 }
 
@@ -318,7 +296,7 @@ Timed NsisUninstall(const std::wstring& medium) {
     const double from = Now();
     Started run = RunChain(root + L"\\uninst.exe", L"/S", root);
     t.seconds = Now() - from;
-    t.ok = run.ok && run.exitCode == 0 && !Exists(root);
+    t.ok = run.ok && run.exitCode == 0 && !PathExists(root);
     RemoveTree(root);       // whatever a failed run left
     RemoveNsisTempCopies(); // kept by the uninstaller until the next restart
     return t;
@@ -370,7 +348,7 @@ Timed EngineRun(const std::wstring& medium, const std::wstring& parent) {
         const double from = Now();
         engine.start(nullptr);
         t.seconds = Now() - from;
-        t.ok = Exists(engine.m_dst_path + L"Uninstall\\install.exe");
+        t.ok = PathExists(engine.m_dst_path + L"Uninstall\\install.exe");
         engine.clear_regs(); // leave no record of the benchmark behind
     }
     PROCESS_MEMORY_COUNTERS counters = {sizeof(counters)};
@@ -402,9 +380,9 @@ double MiB(size_t bytes) {
 // A copy an earlier, broken run left would turn the next install into a cover install.
 void RemoveLeftovers(const std::wstring& medium) {
     const std::wstring root = InstalledRoot(medium);
-    if (Exists(root + L"\\Uninstall\\Uninstall.exe"))
+    if (PathExists(root + L"\\Uninstall\\Uninstall.exe"))
         OurUninstall(medium);
-    if (Exists(NsisRoot(medium) + L"\\uninst.exe"))
+    if (PathExists(NsisRoot(medium) + L"\\uninst.exe"))
         NsisUninstall(medium);
 }
 
@@ -498,7 +476,7 @@ int Bench(const std::wstring& work, int sampleRounds, int largeRounds) {
         {L"install.exe install:quiet", {}, {}, {}}, {L"Uninstall.exe Uninstall:quiet", {}, {}, {}},
         {L"NSIS install /S", {}, {}, {}},           {L"NSIS uninstall /S", {}, {}, {}}};
     for (const wchar_t* name : kMedia) {
-        if (!Exists(work + name + L"-nsis.exe")) {
+        if (!PathExists(work + name + L"-nsis.exe")) {
             fprintf(stderr, "installbench: %ls%ls-nsis.exe is missing (run prepare, then makensis)\n",
                     work.c_str(), name);
             return 1;
